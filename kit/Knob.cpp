@@ -1,0 +1,42 @@
+#include "kit/Knob.h"
+
+#include "kit/Palette.h"
+
+#include <algorithm>
+
+namespace vantel
+{
+Knob::Knob()
+{
+    setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+    setColour (juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack);
+    setColour (juce::Slider::textBoxBackgroundColourId, juce::Colours::transparentBlack);
+    setColour (juce::Slider::textBoxTextColourId, Palette::strong);
+    fade.onChange = [this] { repaint(); };
+}
+
+Knob::~Knob() = default;
+
+void Knob::mouseEnter (const juce::MouseEvent& e)
+{
+    juce::Slider::mouseEnter (e);
+    fade.setHovered (true);
+}
+
+void Knob::mouseExit (const juce::MouseEvent& e)
+{
+    juce::Slider::mouseExit (e);
+
+    // A drag that strays outside keeps the highlight until the button is released.
+    const auto sources = juce::Desktop::getInstance().getMouseSources();
+    const auto beingDragged = std::any_of (sources.begin(), sources.end(), [this] (const juce::MouseInputSource& source)
+                                           { return source.getComponentUnderMouse() == this && source.isDragging(); });
+    fade.setHovered (beingDragged);
+}
+
+void Knob::mouseUp (const juce::MouseEvent& e)
+{
+    juce::Slider::mouseUp (e);
+    fade.setHovered (isMouseOver (false));
+}
+} // namespace vantel
