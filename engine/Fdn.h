@@ -1,0 +1,205 @@
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "engine/Hermite.h"
+
+namespace velmora
+{
+// Eight modulated delay lines, damped, weighted by per-line loop gains and mixed
+// through a Hadamard matrix. A plain value type: the freeze capture copies it.
+struct Fdn
+{
+    static constexpr int numLines = 8;
+    static constexpr float baseDelayMs[numLines] { 31.71f, 37.11f, 40.93f, 45.27f, 50.13f, 56.17f, 61.43f, 68.71f };
+    static constexpr double lfoRateHz[numLines] { 0.17, 0.23, 0.31, 0.37, 0.43, 0.53, 0.61, 0.71 };
+    static constexpr double lfoStartPhase[numLines] { 0.0, 0.618034, 0.236068, 0.854102, 0.472136, 0.09017, 0.708204, 0.326238 };
+    static constexpr float hadamardScale = 0.35355338f; // 1/sqrt(8)
+    static constexpr double twoPi = 6.283185307179586;
+
+    double sampleRate = 48000.0;
+    std::array<std::vector<float>, numLines> lines;
+    int length = 1;
+    int writeIndex = 0;
+    float currentDelay[numLines] {};
+    float targetDelay[numLines] {};
+    float decayGain[numLines] {};
+    float freezeGain[numLines] {};
+    float dampState[numLines] {};
+    double lfoPhase[numLines] {};
+    double lfoIncrement[numLines] {};
+    float delaySmoothing = 0.0f;
+    float dampingCoefficient = 0.0f;
+    float decaySeconds = 4.0f;
+    float modulationDepth = 0.0f;
+    float normalisation = 1.0f;
+    bool snapDelays = true;
+
+    void prepare (double newSampleRate)
+    {
+        sampleRate = newSampleRate;
+        // Longest line (68.71 ms x 2.2) plus 4 ms of modulation swing and margin.
+        length = (int) std::ceil (newSampleRate * 0.157162) + 4;
+        for (auto& line : lines)
+            line.assign ((size_t) length, 0.0f);
+        writeIndex = 0;
+        delaySmoothing = (float) std::exp (-1.0 / (newSampleRate * 0.05));
+        dampingCoefficient = (float) std::exp (-twoPi * std::min (0.45 * newSampleRate, 9000.0) / newSampleRate);
+        for (int i = 0; i < numLines; ++i)
+        {
+            lfoPhase[i] = lfoStartPhase[i];
+            lfoIncrement[i] = lfoRateHz[i] / newSampleRate;
+            dampState[i] = 0.0f;
+        }
+        snapDelays = true;
+    }
+
+    // Block-rate settings from the plain parameter values (percent, seconds, hertz, percent).
+    void configure (float sizePercent, float decay, float dampingHz, float modulationPercent) noexcept
+    {
+        const auto fs = sampleRate;
+        const auto f = (float) fs;
+
+        const float size = sizePercent * 0.01f;
+        const float scale = size < 0.0f ? 0.4f : 0.4f * std::pow (5.5f, std::min (size, 1.0f));
+        for (int i = 0; i < numLines; ++i)
+            targetDelay[i] = (float) ((double) (baseDelayMs[i] * scale) * 0.001 * fs);
+
+        if (snapDelays)
+        {
+            for (int i = 0; i < numLines; ++i)
+                currentDelay[i] = targetDelay[i];
+            snapDelays = false;
+        }
+
+        decaySeconds = std::max (std::clamp (decay, 0.5f, 20.0f), 0.05f);
+
+        const float mod = modulationPercent * 0.01f;
+        modulationDepth = mod < 0.0f ? 0.0f : 0.002f * std::min (mod, 1.0f) * f;
+
+        // 10^(-3 d / (T fs)) falls by 60 dB in T seconds around a line of d samples.
+        float delaySum = 0.0f;
+        for (int i = 0; i < numLines; ++i)
+        {
+            const float d = targetDelay[i];
+            decayGain[i] = std::pow (10.0f, -3.0f * d / (decaySeconds * f));
+            freezeGain[i] = std::pow (10.0f, -3.0f * d / (600.0f * f));
+            delaySum += d;
+        }
+        const float g = std::pow (10.0f, -3.0f * 0.125f * delaySum / (decaySeconds * f));
+        normalisation = std::sqrt (8.0f * std::max (1.0f - g * g, 0.0001f));
+
+        const double damping = std::clamp ((double) dampingHz, 1000.0, 20000.0);
+        dampingCoefficient = (float) std::exp (-twoPi * std::min (damping, 0.45 * fs) / fs);
+    }
+
+    float read (int line, float delaySamples) const noexcept
+    {
+        double pos = (double) writeIndex - (double) delaySamples;
+        while (pos < 0.0)
+            pos += length;
+        const int k = (int) pos;
+        const float t = (float) (pos - k);
+        const auto wrap = [this] (int index) noexcept
+        {
+            if (index < 0) return index + length;
+            if (index >= length) return index - length;
+            return index;
+        };
+        const auto& b = lines[(size_t) line];
+        return hermite (b[(size_t) wrap (k - 1)], b[(size_t) wrap (k)], b[(size_t) wrap (k + 1)], b[(size_t) wrap (k + 2)], t);
+    }
+
+    // One sample; freeze blends from normal decay (0) to the 600 s hold (1).
+    void process (float inL, float inR, float& outL, float& outR, float freeze) noexcept
+    {
+        const float a = (1.0f - freeze) * dampingCoefficient;
+        float v[numLines];
+
+        for (int i = 0; i < numLines; ++i)
+        {
+            currentDelay[i] = targetDelay[i] + delaySmoothing * (currentDelay[i] - targetDelay[i]);
+
+            double p = lfoPhase[i] + lfoIncrement[i];
+            if (p >= 1.0)
+                p -= 1.0;
+            lfoPhase[i] = p;
+
+            const float m = modulationDepth;
+            const float r = (currentDelay[i] + m) + m * (float) std::sin (twoPi * p);
+            const float y = read (i, r);
+
+            dampState[i] = y + a * (dampState[i] - y);
+            v[i] = dampState[i] * (decayGain[i] + freeze * (freezeGain[i] - decayGain[i]));
+        }
+
+        outL = 0.5f * (v[0] - v[2] + v[4] - v[6]);
+        outR = 0.5f * (v[1] - v[3] + v[5] - v[7]);
+
+        // Fast Walsh-Hadamard transform in Sylvester order.
+        for (int span = 1; span < numLines; span <<= 1)
+            for (int j = 0; j < numLines; j += span << 1)
+                for (int i = j; i < j + span; ++i)
+                {
+                    const float x = v[i], y = v[i + span];
+                    v[i] = x + y;
+                    v[i + span] = x - y;
+                }
+
+        const float halfL = 0.5f * inL, halfR = 0.5f * inR;
+        const float injection[numLines] { halfL, halfL, -halfL, -halfL, halfR, halfR, -halfR, -halfR };
+        for (int j = 0; j < numLines; ++j)
+            lines[(size_t) j][(size_t) writeIndex] = hadamardScale * v[j] + injection[j];
+
+        if (++writeIndex == length)
+            writeIndex = 0;
+    }
+
+    // Copies the whole running state of a network prepared for the same rate,
+    // without reallocating the lines.
+    void copyFrom (const Fdn& other) noexcept
+    {
+        for (int i = 0; i < numLines; ++i)
+        {
+            std::copy (other.lines[(size_t) i].begin(), other.lines[(size_t) i].end(), lines[(size_t) i].begin());
+            currentDelay[i] = other.currentDelay[i];
+            targetDelay[i] = other.targetDelay[i];
+            decayGain[i] = other.decayGain[i];
+            freezeGain[i] = other.freezeGain[i];
+            dampState[i] = other.dampState[i];
+            lfoPhase[i] = other.lfoPhase[i];
+            lfoIncrement[i] = other.lfoIncrement[i];
+        }
+        writeIndex = other.writeIndex;
+        delaySmoothing = other.delaySmoothing;
+        dampingCoefficient = other.dampingCoefficient;
+        decaySeconds = other.decaySeconds;
+        modulationDepth = other.modulationDepth;
+        normalisation = other.normalisation;
+        snapDelays = other.snapDelays;
+    }
+
+    // Adds weight x another network's lines and damping states into this one.
+    void addScaled (const Fdn& other, float weight) noexcept
+    {
+        for (int i = 0; i < numLines; ++i)
+        {
+            auto& dst = lines[(size_t) i];
+            const auto& src = other.lines[(size_t) i];
+            for (size_t k = 0; k < dst.size(); ++k)
+                dst[k] += weight * src[k];
+            dampState[i] += weight * other.dampState[i];
+        }
+    }
+
+    void clear() noexcept
+    {
+        for (auto& line : lines)
+            std::fill (line.begin(), line.end(), 0.0f);
+        std::fill (std::begin (dampState), std::end (dampState), 0.0f);
+    }
+};
+} // namespace velmora

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <memory>
+#include <vector>
+
+namespace velmora
+{
+// Phase-vocoder pitch shifter with peak-based identity phase locking: every
+// hop (N/8) the newest N samples are analysed, each spectral peak moves with
+// its region of bins to the shifted frequency, and the resynthesis is
+// overlap-added. The output lags the input by about N samples.
+struct VocoderShifter
+{
+    std::unique_ptr<juce::dsp::FFT> fft;
+    int order = 0;
+    int fftSize = 0;
+    int hopSize = 0;
+    int queueStart = 0;
+    int numBins = 0;
+    int queuePosition = 0;
+    float ratio = 0.0f;
+    std::vector<float> window;
+    std::vector<float> inputQueue;
+    std::vector<float> outputBlock;
+    std::vector<float> overlapBuffer;
+    std::vector<float> fftBuffer;
+    std::vector<float> previousPhase;
+    std::vector<float> synthesisPhase;
+    std::vector<float> magnitude;
+    std::vector<float> analysisPhase;
+    std::vector<float> trueBin;
+    std::vector<float> synthesisReal, synthesisImag;
+    std::vector<int> peaks;
+    std::vector<int> regionStart;
+
+    void prepare (double sampleRate);
+
+    float processSample (float x) noexcept
+    {
+        inputQueue[(size_t) queuePosition] = x;
+        const float y = outputBlock[(size_t) (queuePosition - queueStart)];
+        if (++queuePosition == fftSize)
+        {
+            queuePosition = queueStart;
+            processFrame();
+        }
+        return y;
+    }
+
+    void processFrame() noexcept;
+    void flush() noexcept;
+};
+} // namespace velmora

@@ -1,0 +1,137 @@
+#include "processor/VelmoraProcessor.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace
+{
+using Attributes = juce::AudioParameterFloatAttributes;
+
+juce::String percentText (float value, int)
+{
+    return juce::String (juce::roundToInt (value)) + " %";
+}
+
+float percentValue (const juce::String& text)
+{
+    return text.getFloatValue();
+}
+
+juce::String millisecondsText (float value, int)
+{
+    return juce::String (juce::roundToInt (value)) + " ms";
+}
+
+juce::String secondsText (float value, int)
+{
+    return juce::String (value, 1) + " s";
+}
+
+juce::String decibelText (float value, int)
+{
+    return (value > 0.04f ? "+" : "") + juce::String (value, 1) + " dB";
+}
+
+float numberValue (const juce::String& text)
+{
+    return text.getFloatValue();
+}
+
+// Shortest form with up to six significant digits and no trailing zeros
+// (20 -> "20", 12.5 -> "12.5").
+juce::String generalNumber (float value)
+{
+    char text[32];
+    std::snprintf (text, sizeof (text), "%.6g", (double) value);
+    return text;
+}
+
+juce::String hzText (float value, int)
+{
+    if (value < 1000.0f)
+        return juce::String (juce::roundToInt (value)) + " Hz";
+
+    const float kilohertz = value / 1000.0f;
+    return (value < 10000.0f ? juce::String (kilohertz, 1) : generalNumber (kilohertz)) + " kHz";
+}
+
+float hzValue (const juce::String& text)
+{
+    const auto lower = text.trim().toLowerCase();
+    const float number = lower.getFloatValue();
+    return lower.containsChar ('k') ? number * 1000.0f : number;
+}
+
+juce::ParameterID id (const char* name)
+{
+    return { name, 1 };
+}
+
+std::unique_ptr<juce::AudioParameterFloat> percentParam (const char* paramId, const char* name, float defaultValue)
+{
+    return std::make_unique<juce::AudioParameterFloat> (id (paramId), name,
+                                                        juce::NormalisableRange<float> (0.0f, 100.0f, 0.1f, 1.0f),
+                                                        defaultValue,
+                                                        Attributes().withLabel ("%")
+                                                                    .withStringFromValueFunction (percentText)
+                                                                    .withValueFromStringFunction (percentValue));
+}
+
+// The skew puts the geometric mean of the range at mid-travel.
+std::unique_ptr<juce::AudioParameterFloat> hzParam (const char* paramId, const char* name,
+                                                    float minHz, float maxHz, float defaultHz)
+{
+    const float centre = std::sqrt (minHz * maxHz);
+    const float skew = std::log (0.5f) / std::log ((centre - minHz) / (maxHz - minHz));
+    return std::make_unique<juce::AudioParameterFloat> (id (paramId), name,
+                                                        juce::NormalisableRange<float> (minHz, maxHz, 0.0f, skew),
+                                                        defaultHz,
+                                                        Attributes().withStringFromValueFunction (hzText)
+                                                                    .withValueFromStringFunction (hzValue));
+}
+} // namespace
+
+juce::AudioProcessorValueTreeState::ParameterLayout VelmoraProcessor::createParameterLayout()
+{
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+
+    // 0.43067655 puts 100 ms at mid-travel; 0.3480996 puts sqrt(10) s there.
+    layout.add (std::make_unique<juce::AudioParameterFloat> (id ("preDelay"), "Pre-Delay",
+                                                             juce::NormalisableRange<float> (0.0f, 500.0f, 1.0f, 0.43067655f), 20.0f,
+                                                             Attributes().withLabel ("ms")
+                                                                         .withStringFromValueFunction (millisecondsText)
+                                                                         .withValueFromStringFunction (numberValue)));
+    layout.add (percentParam ("size", "Size", 70.0f));
+    layout.add (std::make_unique<juce::AudioParameterFloat> (id ("decay"), "Decay",
+                                                             juce::NormalisableRange<float> (0.5f, 20.0f, 0.01f, 0.3480996f), 5.0f,
+                                                             Attributes().withLabel ("s")
+                                                                         .withStringFromValueFunction (secondsText)
+                                                                         .withValueFromStringFunction (numberValue)));
+    layout.add (hzParam ("damping", "Damping", 1000.0f, 20000.0f, 9000.0f));
+    layout.add (percentParam ("modulation", "Modulation", 40.0f));
+    layout.add (std::make_unique<juce::AudioParameterChoice> (id ("pitch"), "Pitch", juce::StringArray { "-24", "-12" }, 1));
+    layout.add (percentParam ("shimmer", "Shimmer", 60.0f));
+    layout.add (hzParam ("lowCut", "Low Cut", 20.0f, 19900.0f, 150.0f));
+    layout.add (hzParam ("highCut", "High Cut", 100.0f, 20000.0f, 4500.0f));
+    layout.add (percentParam ("mix", "Mix", 35.0f));
+    layout.add (std::make_unique<juce::AudioParameterFloat> (id ("output"), "Output",
+                                                             juce::NormalisableRange<float> (-24.0f, 24.0f, 0.1f, 1.0f), 0.0f,
+                                                             Attributes().withLabel ("dB")
+                                                                         .withStringFromValueFunction (decibelText)
+                                                                         .withValueFromStringFunction (numberValue)));
+    layout.add (std::make_unique<juce::AudioParameterChoice> (id ("shifter"), "Mode", juce::StringArray { "Grains", "Vocoder" }, 0));
+    layout.add (std::make_unique<juce::AudioParameterBool> (id ("freeze"), "Freeze", false));
+    layout.add (std::make_unique<juce::AudioParameterChoice> (id ("freezeMode"), "Freeze Mode", juce::StringArray { "Single", "Dual" }, 0));
+    layout.add (std::make_unique<juce::AudioParameterFloat> (id ("bloom"), "Bloom",
+                                                             juce::NormalisableRange<float> (0.0f, 4.0f, 0.01f, 1.0f), 0.0f,
+                                                             Attributes().withLabel ("s")
+                                                                         .withStringFromValueFunction (secondsText)
+                                                                         .withValueFromStringFunction (numberValue)));
+    layout.add (percentParam ("duck", "Duck", 0.0f));
+    layout.add (std::make_unique<juce::AudioParameterFloat> (id ("width"), "Width",
+                                                             juce::NormalisableRange<float> (0.0f, 150.0f, 0.1f, 1.0f), 100.0f,
+                                                             Attributes().withLabel ("%")
+                                                                         .withStringFromValueFunction (percentText)
+                                                                         .withValueFromStringFunction (percentValue)));
+    return layout;
+}

@@ -1,0 +1,123 @@
+#include "processor/VelmoraProcessor.h"
+
+#include "kit/InstanceAccent.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr juce::uint32 stateMagic = 0x21324356; // "VC2!"
+
+// JUCE's XML reader recurses per element; a saved state is two levels deep,
+// so anything far deeper is refused before it can exhaust the stack.
+constexpr int maximumElementDepth = 64;
+
+bool nestingIsShallow (const juce::String& text)
+{
+    int depth = 0;
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        if (*p != '<')
+            continue;
+        const auto next = p[1];
+        if (next == '/')
+            --depth;
+        else if (next != '?' && next != '!' && ++depth > maximumElementDepth)
+            return false;
+    }
+    return true;
+}
+
+// The reader of JUCE's binary XML wrapper: magic, little-endian text length,
+// UTF-8 text. The text is copied into a zero-padded buffer first, so that no
+// byte sequence, however malformed, can make the decoder read past the blob.
+std::unique_ptr<juce::XmlElement> parseStateBlob (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 8)
+        return nullptr;
+    const auto* bytes = static_cast<const char*> (data);
+    if (juce::ByteOrder::littleEndianInt (bytes) != stateMagic)
+        return nullptr;
+    const auto storedLength = juce::ByteOrder::littleEndianInt (bytes + 4);
+    if (storedLength == 0)
+        return nullptr;
+
+    const auto textLength = (size_t) juce::jmin ((juce::uint32) (sizeInBytes - 8), storedLength);
+    juce::MemoryBlock padded (textLength + 4, true);
+    padded.copyFrom (bytes + 8, 0, textLength);
+
+    const juce::String text (juce::CharPointer_UTF8 (static_cast<const char*> (padded.getData())));
+    if (! nestingIsShallow (text))
+        return nullptr;
+    return juce::parseXML (text);
+}
+
+// Item lists the pitch choice has had, by the state version that stored it.
+const std::vector<int>& pitchItemsForVersion (int version)
+{
+    static const std::vector<int> upToVersion1 { -12, -7, 7, 12, 19, 24 };
+    static const std::vector<int> version2 { -24, -19, -12, -7, 7, 12, 19, 24 };
+    static const std::vector<int> version3 { -24, -19, -12, -7 };
+    if (version <= 1)
+        return upToVersion1;
+    return version == 2 ? version2 : version3;
+}
+
+// Any interval up to 18 semitones either way becomes "-12" (index 1), larger ones "-24" (index 0).
+void migratePitch (juce::ValueTree& tree, int storedVersion)
+{
+    const auto& items = pitchItemsForVersion (storedVersion);
+    for (auto child : tree)
+    {
+        if (! child.hasType ("PARAM") || child.getProperty ("id").toString() != "pitch")
+            continue;
+        const int index = juce::jmax (0, juce::roundToInt ((float) (double) child.getProperty ("value", 0)));
+        const int semitones = items[(size_t) juce::jmin (index, (int) items.size() - 1)];
+        child.setProperty ("value", std::abs (semitones) <= 18 ? 1.0 : 0.0, nullptr);
+    }
+}
+} // namespace
+
+float VelmoraProcessor::readHue (const juce::ValueTree& state)
+{
+    const auto hue = (float) (double) state.getProperty (vantel::InstanceAccent::propertyId, 0.0);
+    return std::isfinite (hue) ? juce::jlimit (0.0f, 1.0f, hue) : 0.0f;
+}
+
+void VelmoraProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    const auto state = apvts.copyState();
+    if (! state.isValid())
+        return;
+    if (const auto xml = state.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void VelmoraProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto xml = parseStateBlob (data, sizeInBytes);
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
+        return;
+
+    auto tree = juce::ValueTree::fromXml (*xml);
+    if (! tree.isValid())
+        return;
+
+    // A state without a hue keeps this instance's colour.
+    const auto& hueId = vantel::InstanceAccent::propertyId;
+    if (! tree.hasProperty (hueId))
+    {
+        if (apvts.state.hasProperty (hueId))
+            tree.setProperty (hueId, apvts.state.getProperty (hueId), nullptr);
+        else
+            tree.setProperty (hueId, (double) vantel::InstanceAccent::randomHue(), nullptr);
+    }
+    accentHue.store (readHue (tree));
+
+    const int storedVersion = (int) tree.getProperty ("stateVersion", 0);
+    if (storedVersion <= 3)
+        migratePitch (tree, storedVersion);
+    tree.setProperty ("stateVersion", currentStateVersion, nullptr);
+
+    apvts.replaceState (tree);
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+// Watches the calling thread for heap allocations, lock acquisitions and a set
+// of blocking system calls while an instance is alive. The counters come from
+// interposed libc entry points, so they also see what JUCE, the standard
+// library and a dlopen'ed plug-in binary do on this thread.
+namespace velmora::test
+{
+struct RealtimeViolations
+{
+    long allocations = 0;
+    long locks = 0;
+    long systemCalls = 0;
+
+    long total() const { return allocations + locks + systemCalls; }
+};
+
+class ScopedRealtimeWatch
+{
+public:
+    ScopedRealtimeWatch();
+    ~ScopedRealtimeWatch();
+
+    RealtimeViolations violations() const;
+
+    ScopedRealtimeWatch (const ScopedRealtimeWatch&) = delete;
+    ScopedRealtimeWatch& operator= (const ScopedRealtimeWatch&) = delete;
+};
+} // namespace velmora::test
