@@ -250,7 +250,9 @@ void VelmoraProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
         const float bloomGain = shimmerPower > 1.0e-18f ? std::sqrt (bloomPower / shimmerPower) : 1.0f;
 
         // Input stage: pre-delay, shimmer return, tone filters, soft clip, diffusers.
-        const float input[2] { inL, inR };
+        // A non-finite input sample would poison the tank for good, so the wet
+        // path takes silence in its place; the dry path passes it untouched.
+        const float input[2] { std::isfinite (inL) ? inL : 0.0f, std::isfinite (inR) ? inR : 0.0f };
         float diffused[2];
         for (int ch = 0; ch < 2; ++ch)
         {
@@ -295,7 +297,7 @@ void VelmoraProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
         float wetR = mid - side;
 
         // Ducking: 0 dB at an input envelope of -50 dBFS, down to -24 dB x duck at -20 dBFS.
-        const float peak = std::max (std::abs (inL), std::abs (inR));
+        const float peak = std::max (std::abs (input[0]), std::abs (input[1]));
         duckEnvelope = peak + (peak > duckEnvelope ? duckAttack : duckRelease) * (duckEnvelope - peak);
         if (duck > 0.0f)
         {

@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include "tests/support/PluginHost.h"
+
+#include <cmath>
+
+namespace
+{
+using velmora::test::PluginHost;
+
+juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& name)
+{
+    for (auto* p : plugin.getParameters())
+        if (p->getName (100) == name)
+            return p;
+    return nullptr;
+}
+
+class HostTest : public ::testing::Test
+{
+protected:
+    PluginHost host;
+};
+} // namespace
+
+TEST_F (HostTest, FactoryReportsTheProductIdentity)
+{
+    ASSERT_TRUE (host.bundle().isDirectory()) << host.bundle().getFullPathName();
+    const auto description = host.describe();
+    ASSERT_NE (description, nullptr);
+    EXPECT_EQ (description->name, "Velmora");
+    EXPECT_EQ (description->manufacturerName, "Vantel");
+    EXPECT_EQ (description->category, "Fx|Reverb");
+    EXPECT_EQ (description->version, "0.1.4");
+    EXPECT_EQ (description->pluginFormatName, "VST3");
+    EXPECT_FALSE (description->isInstrument);
+    EXPECT_EQ (description->numInputChannels, 2);
+    EXPECT_EQ (description->numOutputChannels, 2);
+}
+
+TEST_F (HostTest, InstanceAnswersLikeAReverbEffect)
+{
+    auto plugin = host.load();
+    ASSERT_NE (plugin, nullptr);
+    EXPECT_EQ (plugin->getName(), "Velmora");
+    EXPECT_DOUBLE_EQ (plugin->getTailLengthSeconds(), 60.0);
+    EXPECT_FALSE (plugin->acceptsMidi());
+    EXPECT_FALSE (plugin->producesMidi());
+    EXPECT_TRUE (plugin->hasEditor());
+    EXPECT_EQ (plugin->getLatencySamples(), 0);
+    EXPECT_FALSE (plugin->supportsDoublePrecisionProcessing());
+    // JUCE's VST3 hosting hides a single-program list; native hosts see one nameless program.
+    EXPECT_LE (plugin->getNumPrograms(), 1);
+}
+
+TEST_F (HostTest, BusLayoutsAreMonoOrStereoOnBothSides)
+{
+    auto plugin = host.load();
+    ASSERT_NE (plugin, nullptr);
+
+    const auto mono = juce::AudioChannelSet::mono();
+    const auto stereo = juce::AudioChannelSet::stereo();
+    struct Case { juce::AudioChannelSet in, out; bool accepted; };
+    const Case cases[] {
+        { mono, mono, true },
+        { stereo, stereo, true },
+        { mono, stereo, false },
+        { stereo, mono, false },
+        { juce::AudioChannelSet::create5point1(), juce::AudioChannelSet::create5point1(), false },
+        { juce::AudioChannelSet::quadraphonic(), juce::AudioChannelSet::quadraphonic(), false },
+    };
+    for (const auto& c : cases)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (c.in);
+        layout.outputBuses.add (c.out);
+        EXPECT_EQ (plugin->setBusesLayout (layout), c.accepted) << c.in.getDescription() << " -> " << c.out.getDescription();
+        if (c.accepted)
+        {
+            EXPECT_EQ (plugin->getMainBusNumInputChannels(), c.in.size());
+            EXPECT_EQ (plugin->getMainBusNumOutputChannels(), c.out.size());
+        }
+    }
+}
+
+TEST_F (HostTest, ParametersReadBackTheirNamesTextsAndParsing)
+{
+    auto plugin = host.load();
+    ASSERT_NE (plugin, nullptr);
+
+    const char* names[] { "Pre-Delay", "Size", "Decay", "Damping", "Modulation", "Pitch", "Shimmer", "Low Cut",
+                          "High Cut", "Mix", "Output", "Mode", "Freeze", "Freeze Mode", "Bloom", "Duck", "Width" };
+    const auto& params = plugin->getParameters();
+    ASSERT_GE (params.size(), 17); // the wrapper adds its own bypass parameter after ours
+    for (int i = 0; i < 17; ++i)
+        EXPECT_EQ (params[i]->getName (100), names[i]) << i;
+
+    struct Case { const char* name; const char* typed; const char* shown; };
+    const Case cases[] {
+        { "Pre-Delay", "250 ms", "250 ms" },
+        { "Decay", "5", "5.0 s" },
+        { "Damping", "9k", "9.0 kHz" },
+        { "Low Cut", "150", "150 Hz" },
+        { "High Cut", "12.5 kHz", "12.5 kHz" },
+        { "High Cut", "20000", "20 kHz" },
+        { "Output", "3.5", "+3.5 dB" },
+        { "Output", "0", "0.0 dB" },
+        { "Mix", "35", "35 %" },
+        { "Width", "150", "150 %" },
+        { "Pitch", "-12", "-12" },
+        { "Mode", "Vocoder", "Vocoder" },
+        { "Freeze Mode", "Dual", "Dual" },
+    };
+    for (const auto& c : cases)
+    {
+        auto* p = findParameter (*plugin, c.name);
+        ASSERT_NE (p, nullptr) << c.name;
+        const float normalised = p->getValueForText (c.typed);
+        EXPECT_EQ (p->getText (normalised, 100), c.shown) << c.name << " '" << c.typed << "'";
+    }
+
+    struct Default { const char* name; const char* shown; };
+    for (const auto& d : { Default { "Pre-Delay", "20 ms" }, Default { "Size", "70 %" }, Default { "Decay", "5.0 s" },
+                           Default { "High Cut", "4.5 kHz" }, Default { "Pitch", "-12" }, Default { "Width", "100 %" } })
+    {
+        auto* p = findParameter (*plugin, d.name);
+        ASSERT_NE (p, nullptr);
+        EXPECT_EQ (p->getText (p->getDefaultValue(), 100), d.shown) << d.name;
+    }
+}
+
+TEST_F (HostTest, StateSavedFromOneInstanceRestoresIntoAnother)
+{
+    auto first = host.load();
+    auto second = host.load();
+    ASSERT_NE (first, nullptr);
+    ASSERT_NE (second, nullptr);
+
+    struct Change { const char* name; float normalised; };
+    const Change changes[] { { "Decay", 0.8f }, { "Mix", 0.25f }, { "Pitch", 0.0f }, { "Mode", 1.0f }, { "Width", 0.9f } };
+    for (const auto& c : changes)
+    {
+        auto* p = findParameter (*first, c.name);
+        p->beginChangeGesture();
+        p->setValueNotifyingHost (c.normalised);
+        p->endChangeGesture();
+    }
+
+    juce::MemoryBlock state;
+    first->getStateInformation (state);
+    EXPECT_TRUE (state.toString().contains ("JUCEPrivateData"));
+    second->setStateInformation (state.getData(), (int) state.getSize());
+
+    for (const auto& c : changes)
+    {
+        auto* a = findParameter (*first, c.name);
+        auto* b = findParameter (*second, c.name);
+        EXPECT_EQ (b->getText (b->getValue(), 100), a->getText (a->getValue(), 100)) << c.name;
+    }
+}
+
+TEST_F (HostTest, ProcessesAStableAudibleTail)
+{
+    auto plugin = host.load();
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (48000.0, 512);
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    double tailEnergy = 0.0;
+    bool finite = true;
+    for (int block = 0; block < 200; ++block)
+    {
+        buffer.clear();
+        if (block == 0)
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 64; ++i)
+                    buffer.setSample (ch, i, 0.5f);
+        plugin->processBlock (buffer, midi);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+            {
+                const float s = buffer.getSample (ch, i);
+                finite = finite && std::isfinite (s) && std::abs (s) < 4.0f;
+                if (block > 20)
+                    tailEnergy += (double) s * s;
+            }
+    }
+    plugin->releaseResources();
+    EXPECT_TRUE (finite);
+    EXPECT_GT (tailEnergy, 1.0e-6);
+}

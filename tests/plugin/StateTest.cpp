@@ -1,0 +1,263 @@
+#include <gtest/gtest.h>
+
+#include "processor/VelmoraProcessor.h"
+
+namespace
+{
+// A blob in JUCE's binary XML form: magic, little-endian length, text, zero.
+juce::MemoryBlock blobFromText (const juce::String& xmlText)
+{
+    juce::MemoryBlock blob;
+    juce::MemoryOutputStream out (blob, false);
+    out.writeInt (0x21324356);
+    const auto utf8 = xmlText.toUTF8();
+    const auto length = (int) std::strlen (utf8.getAddress());
+    out.writeInt (length);
+    out.write (utf8.getAddress(), (size_t) length);
+    out.writeByte (0);
+    out.flush();
+    return blob;
+}
+
+juce::String stateXml (const juce::String& rootAttributes, const juce::String& children)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <PARAMETERS " + rootAttributes + ">" + children + "</PARAMETERS>";
+}
+
+juce::String pitchChild (const juce::String& value)
+{
+    return "<PARAM id=\"pitch\" value=\"" + value + "\"/>";
+}
+
+class StateTest : public ::testing::Test
+{
+protected:
+    VelmoraProcessor processor;
+
+    float value (const char* id) { return processor.apvts.getRawParameterValue (id)->load(); }
+
+    void set (const char* id, float plain)
+    {
+        auto* p = processor.apvts.getParameter (id);
+        p->setValueNotifyingHost (p->convertTo0to1 (plain));
+    }
+
+    void restore (const juce::MemoryBlock& blob) { processor.setStateInformation (blob.getData(), (int) blob.getSize()); }
+
+    juce::MemoryBlock save()
+    {
+        juce::MemoryBlock blob;
+        processor.getStateInformation (blob);
+        return blob;
+    }
+};
+
+const std::pair<const char*, float> nonDefaultValues[] {
+    { "preDelay", 123.0f }, { "size", 12.3f }, { "decay", 11.5f }, { "damping", 3210.0f }, { "modulation", 77.7f },
+    { "pitch", 0.0f }, { "shimmer", 5.5f }, { "lowCut", 321.0f }, { "highCut", 7654.0f }, { "mix", 88.8f },
+    { "output", -7.5f }, { "shifter", 1.0f }, { "freeze", 1.0f }, { "freezeMode", 1.0f }, { "bloom", 2.25f },
+    { "duck", 44.4f }, { "width", 133.3f },
+};
+} // namespace
+
+TEST_F (StateTest, FreshInstanceCarriesVersionFourAndAWholeDegreeHue)
+{
+    EXPECT_EQ (processor.apvts.state.getType().toString(), "PARAMETERS");
+    EXPECT_EQ ((int) processor.apvts.state.getProperty ("stateVersion"), 4);
+    const double hue = processor.apvts.state.getProperty ("accentHue");
+    EXPECT_GE (hue, 0.0);
+    EXPECT_LE (hue, 359.0 / 360.0 + 1.0e-6);
+    EXPECT_NEAR (hue * 360.0, std::round (hue * 360.0), 1.0e-3);
+    EXPECT_FLOAT_EQ (processor.accentHue.load(), (float) hue);
+}
+
+TEST_F (StateTest, RoundTripRestoresEveryParameterAndTheHue)
+{
+    for (const auto& [id, plain] : nonDefaultValues)
+        set (id, plain);
+    const float hue = processor.accentHue.load();
+    const auto blob = save();
+
+    // The blob is JUCE's binary XML: magic, length = size - 9, one-line text, terminator.
+    ASSERT_GT (blob.getSize(), 9u);
+    const auto* bytes = static_cast<const char*> (blob.getData());
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes), 0x21324356u);
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes + 4), (juce::uint32) blob.getSize() - 9);
+    EXPECT_EQ (bytes[blob.getSize() - 1], 0);
+    const juce::String text (bytes + 8);
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <PARAMETERS"));
+    EXPECT_FALSE (text.containsChar ('\n'));
+
+    VelmoraProcessor other;
+    other.setStateInformation (blob.getData(), (int) blob.getSize());
+    for (const auto& [id, plain] : nonDefaultValues)
+    {
+        auto* p = other.apvts.getParameter (id);
+        EXPECT_NEAR (other.apvts.getRawParameterValue (id)->load(), p->convertFrom0to1 (p->convertTo0to1 (plain)), 1.0e-3f) << id;
+    }
+    EXPECT_FLOAT_EQ (other.accentHue.load(), hue);
+    EXPECT_EQ ((int) other.apvts.state.getProperty ("stateVersion"), 4);
+}
+
+TEST_F (StateTest, PitchMigratesByStoredVersion)
+{
+    // Expected pitch index after restore, by stored index 0 ... 9.
+    struct Case { const char* versionAttribute; int expected[10]; };
+    const Case cases[] {
+        { "", { 1, 1, 1, 1, 0, 0, 0, 0, 0, 0 } },
+        { "stateVersion=\"0\"", { 1, 1, 1, 1, 0, 0, 0, 0, 0, 0 } },
+        { "stateVersion=\"-3\"", { 1, 1, 1, 1, 0, 0, 0, 0, 0, 0 } },
+        { "stateVersion=\"1\"", { 1, 1, 1, 1, 0, 0, 0, 0, 0, 0 } },
+        { "stateVersion=\"2\"", { 0, 0, 1, 1, 1, 1, 0, 0, 0, 0 } },
+        { "stateVersion=\"3\"", { 0, 0, 1, 1, 1, 1, 1, 1, 1, 1 } },
+    };
+    for (const auto& c : cases)
+        for (int index = 0; index < 10; ++index)
+        {
+            VelmoraProcessor fresh;
+            const auto blob = blobFromText (stateXml (c.versionAttribute, pitchChild (juce::String (index))));
+            fresh.setStateInformation (blob.getData(), (int) blob.getSize());
+            EXPECT_EQ ((int) fresh.pitchParam->load(), c.expected[index]) << c.versionAttribute << " index " << index;
+            EXPECT_EQ ((int) fresh.apvts.state.getProperty ("stateVersion"), 4);
+        }
+}
+
+TEST_F (StateTest, CurrentAndNewerVersionsAreNotMigrated)
+{
+    for (const char* version : { "4", "5", "17" })
+        for (int index : { 0, 1 })
+        {
+            VelmoraProcessor fresh;
+            const auto blob = blobFromText (stateXml ("stateVersion=\"" + juce::String (version) + "\"", pitchChild (juce::String (index))));
+            fresh.setStateInformation (blob.getData(), (int) blob.getSize());
+            EXPECT_EQ ((int) fresh.pitchParam->load(), index) << version;
+        }
+}
+
+TEST_F (StateTest, MigrationReadsOddValuesAsNumbers)
+{
+    struct Case { const char* value; int expected; };
+    // Version 2 list: -24 -19 -12 -7 +7 +12 +19 +24.
+    const Case cases[] { { "abc", 0 }, { "-4", 0 }, { "2.4", 1 }, { "2.5", 1 }, { "3.5", 1 }, { "5.5", 0 }, { "1e9", 0 } };
+    for (const auto& c : cases)
+    {
+        VelmoraProcessor fresh;
+        const auto blob = blobFromText (stateXml ("stateVersion=\"2\"", pitchChild (c.value)));
+        fresh.setStateInformation (blob.getData(), (int) blob.getSize());
+        EXPECT_EQ ((int) fresh.pitchParam->load(), c.expected) << c.value;
+    }
+}
+
+TEST_F (StateTest, MigrationTouchesOnlyThePitchParamChildren)
+{
+    const auto blob = blobFromText (stateXml ("stateVersion=\"1\"",
+                                              "<PARAM id=\"shifter\" value=\"1\"/><OTHER id=\"pitch\" value=\"4\"/>"
+                                              "<PARAM id=\"Pitch\" value=\"4\"/><PARAM id=\"decay\" value=\"4\"/>"));
+    restore (blob);
+    EXPECT_EQ ((int) value ("shifter"), 1);
+    EXPECT_FLOAT_EQ (value ("decay"), 4.0f);
+    EXPECT_EQ ((int) value ("pitch"), 1); // no "pitch" PARAM: keeps its value
+}
+
+TEST_F (StateTest, RefusedBlobsChangeNothing)
+{
+    set ("decay", 7.0f);
+    const auto before = processor.apvts.state.toXmlString();
+    const float hue = processor.accentHue.load();
+
+    const auto valid = blobFromText (stateXml ("accentHue=\"0.5\" stateVersion=\"4\"", "<PARAM id=\"decay\" value=\"2\"/>"));
+    auto wrongMagic = valid;
+    static_cast<char*> (wrongMagic.getData())[0] = 'X';
+    auto zeroLength = valid;
+    std::memset (static_cast<char*> (zeroLength.getData()) + 4, 0, 4);
+    const juce::MemoryBlock eightBytes (valid.getData(), 8);
+
+    const juce::MemoryBlock refused[] {
+        {},
+        eightBytes,
+        wrongMagic,
+        zeroLength,
+        blobFromText ("<PARAMETERS accentHue=\"0.5\"><PARAM id=\"decay\" value=\"2\"/>"),
+        blobFromText ("not xml at all"),
+        blobFromText ("<?xml version=\"1.0\"?> <OTHER accentHue=\"0.5\"><PARAM id=\"decay\" value=\"2\"/></OTHER>"),
+        blobFromText ("<?xml version=\"1.0\"?> <PARAMETERS><unclosed>"),
+    };
+    for (const auto& blob : refused)
+    {
+        restore (blob);
+        EXPECT_EQ (processor.apvts.state.toXmlString(), before);
+        EXPECT_FLOAT_EQ (value ("decay"), 7.0f);
+        EXPECT_FLOAT_EQ (processor.accentHue.load(), hue);
+    }
+    processor.setStateInformation (nullptr, 100);
+    EXPECT_EQ (processor.apvts.state.toXmlString(), before);
+}
+
+TEST_F (StateTest, HostileBlobsAreRefusedWithoutHarm)
+{
+    set ("decay", 7.0f);
+    const auto before = processor.apvts.state.toXmlString();
+
+    const auto deep = "<?xml version=\"1.0\"?> <PARAMETERS>" + juce::String::repeatedString ("<a>", 200000)
+                      + juce::String::repeatedString ("</a>", 200000) + "</PARAMETERS>";
+    auto longLength = blobFromText (stateXml ("", "<PARAM id=\"decay\" value=\"2\"/>"));
+    std::memset (static_cast<char*> (longLength.getData()) + 4, 0xff, 4);
+
+    // A lead byte of a multi-byte sequence as the blob's last byte, with no terminator.
+    const char text[] = "<PARAMETERS>\xf4";
+    juce::MemoryBlock truncatedUtf8;
+    truncatedUtf8.append ("VC2!", 4);
+    const juce::uint32 length = juce::ByteOrder::swapIfBigEndian ((juce::uint32) sizeof (text) - 1);
+    truncatedUtf8.append (&length, 4);
+    truncatedUtf8.append (text, sizeof (text) - 1);
+
+    for (const auto& blob : { blobFromText (deep), longLength, truncatedUtf8 })
+    {
+        restore (blob);
+        EXPECT_EQ (processor.apvts.state.toXmlString(), before);
+    }
+}
+
+TEST_F (StateTest, LowerCaseRootIsAccepted)
+{
+    restore (blobFromText ("<?xml version=\"1.0\"?> <parameters stateVersion=\"4\"><PARAM id=\"decay\" value=\"2\"/></parameters>"));
+    EXPECT_FLOAT_EQ (value ("decay"), 2.0f);
+}
+
+TEST_F (StateTest, MissingChildrenKeepTheirValues)
+{
+    set ("mix", 50.0f);
+    restore (blobFromText (stateXml ("stateVersion=\"4\"", "<PARAM id=\"decay\" value=\"2\"/>")));
+    EXPECT_FLOAT_EQ (value ("decay"), 2.0f);
+    EXPECT_FLOAT_EQ (value ("mix"), 50.0f);
+}
+
+TEST_F (StateTest, HuePreferenceIsTheBlobsThenTheInstances)
+{
+    restore (blobFromText (stateXml ("accentHue=\"0.25\" stateVersion=\"4\"", "")));
+    EXPECT_FLOAT_EQ (processor.accentHue.load(), 0.25f);
+    EXPECT_DOUBLE_EQ ((double) processor.apvts.state.getProperty ("accentHue"), 0.25);
+
+    restore (blobFromText (stateXml ("stateVersion=\"4\"", "")));
+    EXPECT_FLOAT_EQ (processor.accentHue.load(), 0.25f);
+    EXPECT_DOUBLE_EQ ((double) processor.apvts.state.getProperty ("accentHue"), 0.25);
+
+    struct Case { const char* stored; float expected; };
+    for (const auto& c : { Case { "1.75", 1.0f }, Case { "-3", 0.0f }, Case { "purple", 0.0f } })
+    {
+        restore (blobFromText (stateXml ("accentHue=\"" + juce::String (c.stored) + "\"", "")));
+        EXPECT_FLOAT_EQ (processor.accentHue.load(), c.expected) << c.stored;
+    }
+}
+
+TEST_F (StateTest, ProgramListIsOneNamelessProgram)
+{
+    EXPECT_EQ (processor.getNumPrograms(), 1);
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+    EXPECT_TRUE (processor.getProgramName (0).isEmpty());
+    const auto before = processor.apvts.state.toXmlString();
+    processor.setCurrentProgram (0);
+    processor.changeProgramName (0, "Renamed");
+    EXPECT_TRUE (processor.getProgramName (0).isEmpty());
+    EXPECT_EQ (processor.apvts.state.toXmlString(), before);
+}
