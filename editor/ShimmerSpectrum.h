@@ -1,0 +1,45 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+
+#include "kit/HoverFade.h"
+#include "kit/SpectrumAnalyser.h"
+
+class VelmoraProcessor;
+
+// Live spectra of the dry input, the reverb tail and the frozen layers on a
+// 20 Hz ... 20 kHz log axis, tilted 3 dB per octave around 1 kHz so pink noise
+// lies flat. Two handles on it are the low-cut and high-cut parameters.
+class ShimmerSpectrum : public juce::Component,
+                        public juce::Timer
+{
+public:
+    explicit ShimmerSpectrum (VelmoraProcessor&);
+    ~ShimmerSpectrum() override;
+
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void mouseDoubleClick (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override;
+
+    void timerCallback() override;
+
+    // The closed shape under one analyser's curve across the plot rectangle.
+    juce::Path makeSpectrumPath (const vantel::SpectrumAnalyser&, juce::Rectangle<float> plot, double sampleRate) const;
+
+private:
+    VelmoraProcessor& processor;
+    juce::RangedAudioParameter* lowCutParameter;
+    juce::RangedAudioParameter* highCutParameter;
+    std::array<vantel::HoverFade, 2> handleFades;
+    vantel::SpectrumAnalyser inputAnalyser, tailAnalyser, frozenAnalyser;
+    int draggedHandle = -1;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ShimmerSpectrum)
+};

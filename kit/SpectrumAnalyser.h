@@ -1,0 +1,39 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+
+#include "kit/SpectrumTap.h"
+
+namespace vantel
+{
+// Message-thread side of a spectrum tap: pulls the newest 4096 samples,
+// windows and transforms them, and keeps a smoothed level in dB per bin.
+class SpectrumAnalyser
+{
+public:
+    static constexpr int fftOrder = 12;
+    static constexpr int fftSize = 1 << fftOrder;
+    static constexpr int numBins = fftSize / 2 + 1;
+    static constexpr float floorDb = -120.0f;
+    // Magnitude of a full-scale sine centred on a bin after the Hann window's gain of 0.5.
+    static constexpr float referenceMagnitude = 1024.0f;
+    // Share of the remaining distance a falling level covers per display frame.
+    static constexpr float releaseCoefficient = 0.18f;
+
+    SpectrumAnalyser();
+
+    void update (const SpectrumTap& tap);
+
+    const std::array<float, numBins>& getLevels() const noexcept { return levels; }
+
+private:
+    juce::dsp::FFT fft { fftOrder };
+    juce::dsp::WindowingFunction<float> window { (size_t) fftSize, juce::dsp::WindowingFunction<float>::hann, false };
+    std::array<float, 2 * fftSize> fftData {};
+    std::array<float, numBins> levels;
+
+    JUCE_DECLARE_NON_COPYABLE (SpectrumAnalyser)
+};
+} // namespace vantel
