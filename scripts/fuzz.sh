@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Builds the saved-state fuzzer with clang (libFuzzer, AddressSanitizer, UBSan)
+# in ./build-fuzz and runs it for a bounded time (FUZZ_SECONDS, default 60).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds="${FUZZ_SECONDS:-60}"
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_FUZZ=ON \
+    -DVELMORA_BUILD_TESTS=OFF -DVELMORA_BUILD_BENCHMARKS=OFF -DVELMORA_BUILD_TOOLS=OFF > /dev/null
+cmake --build build-fuzz --target velmora_state_fuzzer -j "${JOBS:-$(nproc)}"
+
+corpus=build-fuzz/corpus
+mkdir -p "$corpus"
+python3 - "$corpus" <<'PY'
+import struct, sys, os
+corpus = sys.argv[1]
+def blob(text):
+    raw = text.encode()
+    return struct.pack('<II', 0x21324356, len(raw)) + raw + b'\0'
+params = ''.join('<PARAM id="%s" value="%s"/>' % p for p in
+                 [('preDelay', '20'), ('decay', '5'), ('pitch', '4'), ('lowCut', '150'), ('freeze', '1')])
+seeds = {
+    'current': blob('<?xml version="1.0" encoding="UTF-8"?> <PARAMETERS accentHue="0.25" stateVersion="4">%s</PARAMETERS>' % params),
+    'version1': blob('<?xml version="1.0" encoding="UTF-8"?> <PARAMETERS stateVersion="1">%s</PARAMETERS>' % params),
+    'lowercase': blob('<parameters stateVersion="2"><PARAM id="pitch" value="9"/></parameters>'),
+    'nested': blob('<PARAMETERS>' + '<a>' * 40 + '</a>' * 40 + '</PARAMETERS>'),
+}
+for name, data in seeds.items():
+    with open(os.path.join(corpus, name), 'wb') as f:
+        f.write(data)
+PY
+
+cat > build-fuzz/state.dict <<'DICT'
+"VC2!"
+"PARAMETERS"
+"PARAM"
+"stateVersion"
+"accentHue"
+"value"
+"id"
+"pitch"
+"<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+DICT
+
+ASAN_OPTIONS=detect_leaks=0 build-fuzz/tests/fuzz/velmora_state_fuzzer \
+    -max_total_time="$seconds" -max_len=8192 -dict=build-fuzz/state.dict -print_final_stats=1 "$corpus" 2>&1 | tail -n 20
+echo "fuzz: ${seconds} s of the state reader, no crash"

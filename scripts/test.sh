@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds everything and runs the whole test suite
+# (unit, GUI, hosted-VST3 tests) and a bounded fuzzing run of the state reader.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/setup.sh
+scripts/build.sh
+(cd build && ctest --output-on-failure)
+scripts/fuzz.sh

@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include "processor/VelmoraProcessor.h"
+#include "tests/support/AllocationCounter.h"
+
+#include <mutex>
+
+using velmora::test::ScopedRealtimeWatch;
+
+TEST (RealtimeWatch, SeesAllocationsLocksAndSystemCalls)
+{
+    std::mutex mutex;
+    ScopedRealtimeWatch watch;
+    auto* p = new int (3);
+    delete p;
+    std::vector<float> grown (100);
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+    }
+    std::fprintf (stderr, "%s", "");
+    juce::Thread::sleep (1);
+    const auto seen = watch.violations();
+    EXPECT_GE (seen.allocations, 2);
+    EXPECT_GE (seen.locks, 1);
+    EXPECT_GE (seen.systemCalls, 1);
+}
+
+// Every path of the block loop, driven through parameter changes between blocks,
+// must run without allocating, locking or calling into the system.
+TEST (Realtime, ProcessBlockNeverAllocatesLocksOrMakesSystemCalls)
+{
+    for (double rate : { 44100.0, 96000.0 })
+    {
+        VelmoraProcessor processor;
+        processor.prepareToPlay (rate, 512);
+        processor.analyserActive = true;
+
+        auto set = [&processor] (const char* id, float plain)
+        {
+            auto* p = processor.apvts.getParameter (id);
+            p->setValueNotifyingHost (p->convertTo0to1 (plain));
+        };
+
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        juce::Random random (7);
+
+        // Parameter changes between blocks, as a host's automation would make them.
+        const std::function<void()> steps[] {
+            [&] { set ("size", 20.0f); set ("decay", 12.0f); set ("preDelay", 300.0f); },
+            [&] { set ("lowCut", 800.0f); set ("highCut", 2000.0f); set ("damping", 3000.0f); },
+            [&] { set ("shifter", 1.0f); set ("pitch", 0.0f); set ("bloom", 2.0f); },
+            [&] { set ("freezeMode", 1.0f); set ("freeze", 1.0f); },
+            [&] { processor.refreezeRequested = true; },
+            [&] { processor.refreezeRequested = true; },
+            [&] { processor.refreezeRequested = true; set ("duck", 80.0f); set ("width", 150.0f); },
+            [&] { processor.clearRequested = true; },
+            [&] { set ("freeze", 0.0f); set ("output", -12.0f); },
+            [&] { set ("freezeMode", 0.0f); set ("freeze", 1.0f); set ("shifter", 0.0f); },
+            [&] { set ("freeze", 0.0f); set ("mix", 100.0f); },
+        };
+
+        long violations = 0;
+        for (const auto& step : steps)
+        {
+            step();
+            for (int block = 0; block < 40; ++block)
+            {
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < 512; ++i)
+                        buffer.setSample (ch, i, 0.3f * (random.nextFloat() - 0.5f));
+                ScopedRealtimeWatch watch;
+                processor.processBlock (buffer, midi);
+                violations += watch.violations().total();
+            }
+        }
+        EXPECT_EQ (violations, 0) << "at " << rate << " Hz";
+    }
+}

@@ -1,0 +1,266 @@
+// Renders audio through the built Velmora VST3, loaded with JUCE's VST3 hosting
+// as a DAW would load it.
+//
+//   velmora_render --out out.wav [--in in.wav] [--plugin Velmora.vst3]
+//                  [--set id=value]... [--tail seconds]
+//
+// Without --in a built-in demo (a few plucked chords) is rendered. Values are
+// plain parameter units (ms, %, s, Hz, dB, choice index). Errors print one line
+// and exit non-zero; the output file only appears when the render succeeded.
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "processor/VelmoraProcessor.h"
+
+#include <cmath>
+#include <iostream>
+
+namespace
+{
+struct Failure
+{
+    juce::String message;
+};
+
+struct Options
+{
+    juce::File plugin { VELMORA_VST3_BUNDLE };
+    juce::File input, output;
+    juce::StringPairArray settings;
+    juce::StringArray settingOrder;
+    double tailSeconds = 6.0;
+};
+
+[[noreturn]] void fail (const juce::String& message)
+{
+    throw Failure { message };
+}
+
+bool isNumber (const juce::String& text)
+{
+    const auto t = text.trim();
+    if (t.isEmpty())
+        return false;
+    const auto* start = t.toRawUTF8();
+    char* end = nullptr;
+    const double value = std::strtod (start, &end);
+    return end != start && *end == 0 && std::isfinite (value);
+}
+
+Options parseArguments (const juce::StringArray& args)
+{
+    Options options;
+    for (int i = 0; i < args.size(); ++i)
+    {
+        const auto& arg = args[i];
+        const auto next = [&]
+        {
+            if (i + 1 >= args.size())
+                fail ("missing value after " + arg);
+            return args[++i];
+        };
+        if (arg == "--out")
+            options.output = juce::File::getCurrentWorkingDirectory().getChildFile (next());
+        else if (arg == "--in")
+            options.input = juce::File::getCurrentWorkingDirectory().getChildFile (next());
+        else if (arg == "--plugin")
+            options.plugin = juce::File::getCurrentWorkingDirectory().getChildFile (next());
+        else if (arg == "--tail")
+        {
+            const auto value = next();
+            if (! isNumber (value) || value.getDoubleValue() < 0.0 || value.getDoubleValue() > 600.0)
+                fail ("--tail needs a number of seconds from 0 to 600, not '" + value + "'");
+            options.tailSeconds = value.getDoubleValue();
+        }
+        else if (arg == "--set")
+        {
+            const auto pair = next();
+            const auto id = pair.upToFirstOccurrenceOf ("=", false, false).trim();
+            const auto value = pair.fromFirstOccurrenceOf ("=", false, false).trim();
+            if (! pair.contains ("=") || id.isEmpty())
+                fail ("--set needs id=value, not '" + pair + "'");
+            if (! isNumber (value))
+                fail ("value of " + id + " is not a number: '" + value + "'");
+            options.settings.set (id, value);
+            options.settingOrder.addIfNotAlreadyThere (id);
+        }
+        else if (arg == "--help" || arg == "-h")
+            fail ("usage: velmora_render --out out.wav [--in in.wav] [--plugin Velmora.vst3] [--set id=value]... [--tail seconds]");
+        else
+            fail ("unknown argument '" + arg + "'");
+    }
+    if (options.output == juce::File())
+        fail ("no output file given (--out out.wav)");
+    return options;
+}
+
+// A few plucked chords with a touch of stereo spread: something the shimmer can grow from.
+juce::AudioBuffer<float> makeDemo (double rate)
+{
+    const double chords[][3] { { 220.0, 261.63, 329.63 }, { 174.61, 220.0, 261.63 }, { 196.0, 246.94, 293.66 }, { 164.81, 207.65, 246.94 } };
+    const int chordLength = (int) (rate * 1.0);
+    juce::AudioBuffer<float> demo (2, chordLength * 4);
+    demo.clear();
+    for (int c = 0; c < 4; ++c)
+        for (int n = 0; n < 3; ++n)
+            for (int i = 0; i < chordLength; ++i)
+            {
+                const double t = i / rate;
+                const double envelope = std::exp (-t * 4.0) * std::min (1.0, t * 500.0);
+                const double phase = 2.0 * juce::MathConstants<double>::pi * chords[c][n] * t;
+                const auto s = (float) (0.18 * envelope * (std::sin (phase) + 0.3 * std::sin (2.0 * phase)));
+                demo.addSample (n == 2 ? 1 : 0, c * chordLength + i, s);
+                demo.addSample (n == 0 ? 1 : 0, c * chordLength + i, s * 0.7f);
+            }
+    return demo;
+}
+
+juce::AudioBuffer<float> readInput (const juce::File& file, double& rate)
+{
+    if (! file.existsAsFile())
+        fail ("input file not found: " + file.getFullPathName());
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    if (reader == nullptr)
+        fail ("cannot read audio from " + file.getFullPathName());
+    if (reader->lengthInSamples <= 0 || reader->numChannels == 0)
+        fail ("no audio in " + file.getFullPathName());
+    if (reader->lengthInSamples > (juce::int64) reader->sampleRate * 3600)
+        fail ("input longer than an hour: " + file.getFullPathName());
+    rate = reader->sampleRate;
+    juce::AudioBuffer<float> buffer (2, (int) reader->lengthInSamples);
+    reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true);
+    return buffer;
+}
+
+void applySettings (juce::AudioPluginInstance& plugin, const Options& options)
+{
+    // The plug-in's own layout maps IDs and plain values; the hosted parameters come in the same order.
+    VelmoraProcessor reference;
+    const auto& hosted = plugin.getParameters();
+    for (const auto& id : options.settingOrder)
+    {
+        auto* parameter = reference.apvts.getParameter (id);
+        if (parameter == nullptr)
+            fail ("unknown parameter id '" + id + "'");
+        const int index = parameter->getParameterIndex();
+        if (index >= hosted.size())
+            fail ("the loaded plug-in has no parameter " + id);
+        const float plain = options.settings[id].getFloatValue();
+        auto* target = hosted[index];
+        target->beginChangeGesture();
+        target->setValueNotifyingHost (parameter->convertTo0to1 (parameter->getNormalisableRange().snapToLegalValue (plain)));
+        target->endChangeGesture();
+    }
+}
+
+int render (const Options& options)
+{
+    double rate = 48000.0;
+    auto audio = options.input == juce::File() ? makeDemo (rate) : readInput (options.input, rate);
+
+    if (! options.plugin.exists())
+        fail ("plug-in not found: " + options.plugin.getFullPathName());
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile (types, options.plugin.getFullPathName());
+    if (types.isEmpty())
+        fail ("not a loadable VST3 plug-in: " + options.plugin.getFullPathName());
+
+    constexpr int blockSize = 512;
+    juce::String error;
+    auto plugin = format.createInstanceFromDescription (*types[0], rate, blockSize, error);
+    if (plugin == nullptr)
+        fail ("cannot instantiate the plug-in: " + error);
+
+    applySettings (*plugin, options);
+
+    juce::AudioProcessor::BusesLayout stereo;
+    stereo.inputBuses.add (juce::AudioChannelSet::stereo());
+    stereo.outputBuses.add (juce::AudioChannelSet::stereo());
+    plugin->setBusesLayout (stereo);
+    plugin->prepareToPlay (rate, blockSize);
+
+    const int inputLength = audio.getNumSamples();
+    const int total = inputLength + (int) std::ceil (options.tailSeconds * rate);
+    audio.setSize (2, total, true, true, false);
+
+    const bool showProgress = total > rate * 5.0;
+    int lastPercent = -1;
+    juce::AudioBuffer<float> block (2, blockSize);
+    juce::MidiBuffer midi;
+    for (int start = 0; start < total; start += blockSize)
+    {
+        const int n = std::min (blockSize, total - start);
+        block.setSize (2, n, false, false, true);
+        for (int ch = 0; ch < 2; ++ch)
+            block.copyFrom (ch, 0, audio, ch, start, n);
+        plugin->processBlock (block, midi);
+        for (int ch = 0; ch < 2; ++ch)
+            audio.copyFrom (ch, start, block, ch, 0, n);
+
+        const int percent = (int) (100.0 * (start + n) / total);
+        if (showProgress && percent / 10 != lastPercent / 10)
+        {
+            std::cerr << "\rrendering " << percent << " %" << std::flush;
+            lastPercent = percent;
+        }
+    }
+    if (showProgress)
+        std::cerr << "\n";
+    plugin->releaseResources();
+
+    // Written beside the target, then moved into place, so a failure leaves no partial file.
+    const auto temporary = options.output.getSiblingFile ("." + options.output.getFileName() + ".partial");
+    {
+        auto stream = std::make_unique<juce::FileOutputStream> (temporary);
+        if (! stream->openedOk() || ! stream->setPosition (0) || ! stream->truncate().wasOk())
+        {
+            stream.reset();
+            temporary.deleteFile();
+            fail ("cannot write " + options.output.getFullPathName());
+        }
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), rate, 2, 24, {}, 0));
+        if (writer == nullptr)
+        {
+            stream.reset();
+            temporary.deleteFile();
+            fail ("cannot write " + options.output.getFullPathName());
+        }
+        stream.release();
+        if (! writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()))
+        {
+            writer.reset();
+            temporary.deleteFile();
+            fail ("writing " + options.output.getFullPathName() + " failed");
+        }
+    }
+    if (! temporary.moveFileTo (options.output))
+    {
+        temporary.deleteFile();
+        fail ("cannot write " + options.output.getFullPathName());
+    }
+    std::cout << "wrote " << options.output.getFullPathName() << " (" << juce::String (total / rate, 1) << " s)\n";
+    return 0;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
+        args.add (juce::String::fromUTF8 (argv[i]));
+    try
+    {
+        return render (parseArguments (args));
+    }
+    catch (const Failure& failure)
+    {
+        std::cerr << "velmora_render: error: " << failure.message << "\n";
+        return 1;
+    }
+}
