@@ -119,5 +119,14 @@ void VelmoraProcessor::setStateInformation (const void* data, int sizeInBytes)
         migratePitch (tree, storedVersion);
     tree.setProperty ("stateVersion", currentStateVersion, nullptr);
 
+    // A parameter the state does not mention keeps its current value (the
+    // parameter tree would otherwise reset it to its default).
+    for (auto* parameter : getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            if (! tree.getChildWithProperty ("id", ranged->paramID).isValid())
+                tree.appendChild (juce::ValueTree ("PARAM", { { "id", ranged->paramID },
+                                                              { "value", ranged->convertFrom0to1 (ranged->getValue()) } }),
+                                  nullptr);
+
     apvts.replaceState (tree);
 }

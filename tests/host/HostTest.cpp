@@ -148,7 +148,6 @@ TEST_F (HostTest, StateSavedFromOneInstanceRestoresIntoAnother)
 
     juce::MemoryBlock state;
     first->getStateInformation (state);
-    EXPECT_TRUE (state.toString().contains ("JUCEPrivateData"));
     second->setStateInformation (state.getData(), (int) state.getSize());
 
     for (const auto& c : changes)

@@ -135,7 +135,7 @@ TEST_F (BlockProcessingTest, WidthNarrowsAndWidensOnlyTheSide)
     set ("shimmer", 0.0f);
     const auto left = noise (24000, 0.5f), right = noise (24000, 0.5f);
 
-    std::vector<std::vector<float>> outputs;
+    std::vector<std::vector<std::vector<float>>> outputs;
     for (float width : { 0.0f, 100.0f, 150.0f })
     {
         set ("width", width);
@@ -143,8 +143,9 @@ TEST_F (BlockProcessingTest, WidthNarrowsAndWidensOnlyTheSide)
         outputs.push_back (run ({ left, right }));
     }
 
+    // Mono wet; mix 100 % still goes through in + (wet - in), so allow a rounding step.
     for (size_t i = 0; i < left.size(); ++i)
-        ASSERT_FLOAT_EQ (outputs[0][0][i], outputs[0][1][i]) << i;
+        ASSERT_NEAR (outputs[0][0][i], outputs[0][1][i], 1.0e-6f) << i;
 
     double side100 = 0.0, side150 = 0.0;
     for (size_t i = 0; i < left.size(); ++i)
@@ -187,8 +188,10 @@ TEST_F (BlockProcessingTest, MeasuredDecayFollowsTheDecayParameter)
     set ("shimmer", 0.0f);
     set ("damping", 20000.0f);
     set ("modulation", 0.0f);
+    // Excite the tank below 2 kHz, where the per-pass losses of the interpolated
+    // reads and of the damping filter are negligible.
     set ("lowCut", 20.0f);
-    set ("highCut", 20000.0f);
+    set ("highCut", 2000.0f);
     set ("preDelay", 0.0f);
     for (float decay : { 1.0f, 8.0f })
     {
@@ -198,8 +201,7 @@ TEST_F (BlockProcessingTest, MeasuredDecayFollowsTheDecayParameter)
         impulse[0] = 1.0f;
         const auto out = run ({ impulse, impulse });
         const double t60 = measureT60 (out[0], out[1], sampleRate);
-        // The damping low-pass (at 0.45 fs) and the tone filters shorten the tail a little.
-        EXPECT_NEAR (t60, decay, 0.1 * decay) << "decay " << decay;
+        EXPECT_NEAR (t60, decay, 0.05 * decay) << "decay " << decay;
     }
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "processor/VelmoraProcessor.h"
 
 namespace
@@ -45,10 +47,15 @@ protected:
         return *p;
     }
 
+    // Hosts show texts of normalised values; take the first normalised value that
+    // reaches `value`, so the boundary cases land on their side of it.
     juce::String text (const char* id, float value)
     {
         auto& p = parameter (id);
-        return p.getText (p.convertTo0to1 (value), 1024);
+        float normalised = p.convertTo0to1 (value);
+        while (p.convertFrom0to1 (normalised) < value && normalised < 1.0f)
+            normalised = std::nextafter (normalised, 2.0f);
+        return p.getText (normalised, 1024);
     }
 
     float parse (const char* id, const juce::String& typed)

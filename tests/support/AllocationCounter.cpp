@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <dlfcn.h>
 #include <ctime>
 #include <pthread.h>
 #include <semaphore.h>
@@ -16,8 +17,6 @@ void* __libc_malloc (size_t);
 void* __libc_calloc (size_t, size_t);
 void* __libc_realloc (void*, size_t);
 void* __libc_memalign (size_t, size_t);
-int __pthread_mutex_lock (pthread_mutex_t*);
-int __pthread_mutex_trylock (pthread_mutex_t*);
 ssize_t __write (int, const void*, size_t);
 ssize_t __read (int, void*, size_t);
 int __nanosleep (const struct timespec*, struct timespec*);
@@ -33,6 +32,23 @@ thread_local long systemCalls = 0;
 inline void countAllocation() noexcept { if (watching) ++allocations; }
 inline void countLock() noexcept { if (watching) ++locks; }
 inline void countSystemCall() noexcept { if (watching) ++systemCalls; }
+
+using MutexFunction = int (*) (pthread_mutex_t*);
+
+// Looked up on first use (static initialisers may lock before ours run), and
+// once more before main so that the lookup's own work happens outside any watch.
+MutexFunction realMutexLock = nullptr;
+MutexFunction realMutexTrylock = nullptr;
+
+void resolveMutexFunctions() noexcept
+{
+    if (realMutexLock == nullptr)
+        realMutexLock = reinterpret_cast<MutexFunction> (dlsym (RTLD_NEXT, "pthread_mutex_lock"));
+    if (realMutexTrylock == nullptr)
+        realMutexTrylock = reinterpret_cast<MutexFunction> (dlsym (RTLD_NEXT, "pthread_mutex_trylock"));
+}
+
+const bool resolvedBeforeMain = (resolveMutexFunctions(), true);
 } // namespace
 
 extern "C"
@@ -77,13 +93,15 @@ int posix_memalign (void** result, size_t alignment, size_t size)
 int pthread_mutex_lock (pthread_mutex_t* mutex)
 {
     countLock();
-    return __pthread_mutex_lock (mutex);
+    resolveMutexFunctions();
+    return realMutexLock (mutex);
 }
 
 int pthread_mutex_trylock (pthread_mutex_t* mutex)
 {
     countLock();
-    return __pthread_mutex_trylock (mutex);
+    resolveMutexFunctions();
+    return realMutexTrylock (mutex);
 }
 
 ssize_t write (int fd, const void* data, size_t size)
