@@ -1,0 +1,294 @@
+#include <gtest/gtest.h>
+
+#include "engine/GrainShifter.h"
+#include "engine/VocoderShifter.h"
+
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace
+{
+using velmora::GrainShifter;
+using velmora::VocoderShifter;
+
+constexpr double pi = 3.141592653589793;
+constexpr double fs = 48000.0;
+
+enum class Mode { grains, vocoder };
+const char* name (Mode m) { return m == Mode::grains ? "grains" : "vocoder"; }
+
+std::vector<float> sine (double hz, int count, float amplitude = 0.5f)
+{
+    std::vector<float> out ((size_t) count);
+    for (int n = 0; n < count; ++n)
+        out[(size_t) n] = amplitude * (float) std::sin (2.0 * pi * hz * n / fs);
+    return out;
+}
+
+std::vector<float> noise (int count, unsigned seed)
+{
+    std::minstd_rand random (seed);
+    std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
+    std::vector<float> out ((size_t) count);
+    for (auto& x : out)
+        x = dist (random);
+    return out;
+}
+
+template <typename Shifter>
+std::vector<float> run (Shifter& shifter, const std::vector<float>& input)
+{
+    std::vector<float> out;
+    out.reserve (input.size());
+    for (const float x : input)
+        out.push_back (shifter.processSample (x));
+    return out;
+}
+
+std::vector<float> shift (Mode mode, float ratio, const std::vector<float>& input)
+{
+    if (mode == Mode::grains)
+    {
+        GrainShifter shifter;
+        shifter.prepare (fs);
+        shifter.ratio = ratio;
+        return run (shifter, input);
+    }
+    VocoderShifter shifter;
+    shifter.prepare (fs);
+    shifter.ratio = ratio;
+    return run (shifter, input);
+}
+
+double rms (const std::vector<float>& x, size_t from)
+{
+    double sum = 0.0;
+    for (size_t n = from; n < x.size(); ++n)
+        sum += (double) x[n] * x[n];
+    return std::sqrt (sum / (double) (x.size() - from));
+}
+
+// Hann-windowed spectrum of the last 2^15 samples: frequency of the strongest
+// component (parabolic peak interpolation) and the level at any frequency.
+struct Spectrum
+{
+    static constexpr int order = 15, size = 1 << order;
+    std::vector<float> magnitude;
+
+    explicit Spectrum (const std::vector<float>& x)
+    {
+        std::vector<float> data ((size_t) size * 2, 0.0f);
+        const size_t start = x.size() - (size_t) size;
+        for (int n = 0; n < size; ++n)
+            data[(size_t) n] = x[start + (size_t) n] * (float) (0.5 - 0.5 * std::cos (2.0 * pi * n / size));
+        juce::dsp::FFT (order).performFrequencyOnlyForwardTransform (data.data());
+        magnitude.assign (data.begin(), data.begin() + size / 2);
+    }
+
+    double peakHz() const
+    {
+        size_t k = 1;
+        for (size_t i = 2; i + 1 < magnitude.size(); ++i)
+            if (magnitude[i] > magnitude[k])
+                k = i;
+        const double a = magnitude[k - 1], b = magnitude[k], c = magnitude[k + 1];
+        return ((double) k + 0.5 * (a - c) / (a - 2.0 * b + c)) * fs / size;
+    }
+
+    double levelDb (double hz) const
+    {
+        const auto k = (size_t) std::lround (hz * size / fs);
+        float m = 0.0f;
+        for (size_t i = k - 2; i <= k + 2; ++i)
+            m = std::max (m, magnitude[i]);
+        return 20.0 * std::log10 (std::max (m, 1.0e-12f));
+    }
+};
+} // namespace
+
+TEST (GrainShifter, GrainAndBufferSizes)
+{
+    const struct { double fs; float grain; int size; } cases[] { { 44100.0, 2205.0f, 4096 }, { 48000.0, 2400.0f, 4096 }, { 96000.0, 4800.0f, 8192 } };
+    for (const auto& c : cases)
+    {
+        GrainShifter shifter;
+        shifter.prepare (c.fs);
+        EXPECT_EQ (shifter.grainLength, c.grain);
+        EXPECT_EQ (shifter.size, c.size);
+        EXPECT_EQ (shifter.mask, c.size - 1);
+        EXPECT_EQ ((int) shifter.buffer.size(), c.size);
+    }
+}
+
+TEST (GrainShifter, ConstantInputPassesUnchanged)
+{
+    for (const float ratio : { 0.25f, 0.5f })
+    {
+        const auto out = shift (Mode::grains, ratio, std::vector<float> (20000, 0.75f));
+        for (size_t n = 2405; n < out.size(); ++n) // once the longest tap reads inside the input
+            ASSERT_NEAR (out[n], 0.75f, 1.0e-6f) << "ratio " << ratio << " sample " << n;
+    }
+}
+
+TEST (GrainShifter, FreeRunningCounterWrapsWithoutAGlitch)
+{
+    const auto input = sine (700.0, 6000);
+    GrainShifter fresh, wrapping;
+    fresh.prepare (fs);
+    wrapping.prepare (fs);
+    fresh.ratio = wrapping.ratio = 0.5f;
+    wrapping.writeIndex = 0xFFFFFFFFu - 2999u;
+    EXPECT_EQ (run (wrapping, input), run (fresh, input));
+}
+
+TEST (PitchShifters, ToneComesOutAtTheShiftedFrequency)
+{
+    // 3000 Hz is bin 128 of the vocoder's 2048-point frame at 48 kHz, and a
+    // whole number of periods fits between the grain taps (half a grain, 25 ms),
+    // so the taps add in phase. (Elsewhere the crossfade between them modulates
+    // the tone at the grain rate, down to a full-depth sideband pair at 1500 Hz.)
+    const struct { Mode mode; float ratio; double expectedHz; } cases[] {
+        { Mode::grains, 0.5f, 1500.0 },
+        { Mode::grains, 0.25f, 750.0 },
+        { Mode::vocoder, 0.5f, 1500.0 },
+        { Mode::vocoder, 0.25f, 750.0 },
+    };
+    for (const auto& c : cases)
+    {
+        const auto input = sine (3000.0, 48000 * 2);
+        const auto out = shift (c.mode, c.ratio, input);
+        const Spectrum spectrum (out);
+        EXPECT_NEAR (spectrum.peakHz(), c.expectedHz, c.expectedHz * 0.01) << name (c.mode) << " " << c.ratio;
+        // The original pitch is gone.
+        EXPECT_LT (spectrum.levelDb (3000.0), spectrum.levelDb (c.expectedHz) - 20.0) << name (c.mode) << " " << c.ratio;
+        // Roughly unit gain.
+        EXPECT_NEAR (20.0 * std::log10 (rms (out, 24000) / rms (input, 24000)), 0.0, 1.0) << name (c.mode) << " " << c.ratio;
+    }
+}
+
+TEST (PitchShifters, FlushRestartsLikeAFreshInstance)
+{
+    const auto history = noise (20000, 4);
+    const auto input = sine (900.0, 20000);
+    for (const Mode mode : { Mode::grains, Mode::vocoder })
+    {
+        const auto fresh = shift (mode, 0.5f, input);
+        std::vector<float> flushed, silence;
+        if (mode == Mode::grains)
+        {
+            GrainShifter shifter;
+            shifter.prepare (fs);
+            shifter.ratio = 0.5f;
+            run (shifter, history);
+            shifter.flush();
+            silence = run (shifter, std::vector<float> (10000, 0.0f));
+            shifter.flush();
+            flushed = run (shifter, input);
+        }
+        else
+        {
+            VocoderShifter shifter;
+            shifter.prepare (fs);
+            shifter.ratio = 0.5f;
+            run (shifter, history);
+            shifter.flush();
+            silence = run (shifter, std::vector<float> (10000, 0.0f));
+            shifter.flush();
+            flushed = run (shifter, input);
+        }
+        EXPECT_EQ (silence, std::vector<float> (10000, 0.0f)) << name (mode);
+        EXPECT_EQ (flushed, fresh) << name (mode);
+    }
+}
+
+TEST (VocoderShifter, FrameSizesFollowTheSampleRate)
+{
+    const struct { double fs; int order, size, hop, bins; } cases[] {
+        { 44100.0, 11, 2048, 256, 1025 },
+        { 48000.0, 11, 2048, 256, 1025 },
+        { 50000.0, 11, 2048, 256, 1025 },
+        { 88200.0, 12, 4096, 512, 2049 },
+        { 96000.0, 12, 4096, 512, 2049 },
+    };
+    for (const auto& c : cases)
+    {
+        VocoderShifter shifter;
+        shifter.prepare (c.fs);
+        EXPECT_EQ (shifter.order, c.order) << c.fs;
+        EXPECT_EQ (shifter.fftSize, c.size) << c.fs;
+        EXPECT_EQ (shifter.hopSize, c.hop) << c.fs;
+        EXPECT_EQ (shifter.numBins, c.bins) << c.fs;
+        EXPECT_EQ (shifter.queueStart, c.size - c.hop);
+        EXPECT_EQ (shifter.queuePosition, shifter.queueStart);
+        EXPECT_EQ (shifter.fft->getSize(), c.size);
+        EXPECT_EQ (shifter.window[0], 0.0f);
+        EXPECT_FLOAT_EQ (shifter.window[(size_t) c.size / 2], 1.0f);
+        EXPECT_EQ ((int) shifter.regionStart.size(), c.bins + 1);
+    }
+}
+
+TEST (VocoderShifter, FirstHopIsSilentAndSilenceStaysSilent)
+{
+    const auto out = shift (Mode::vocoder, 0.5f, noise (4096, 2));
+    for (int n = 0; n < 256; ++n)
+        ASSERT_EQ (out[(size_t) n], 0.0f) << n;
+    EXPECT_GT (rms (out, 2048), 0.01);
+
+    EXPECT_EQ (shift (Mode::vocoder, 0.25f, std::vector<float> (20000, 0.0f)), std::vector<float> (20000, 0.0f));
+}
+
+TEST (VocoderShifter, RegionsMoveWholeAndTheEdgeBinsStayEmpty)
+{
+    VocoderShifter shifter;
+    shifter.prepare (fs);
+    shifter.ratio = 0.5f;
+    // A tone on bin 64, plus DC and a Nyquist component that must never reach the output bins.
+    const auto tone = sine (1500.0, 8192);
+    for (size_t n = 0; n < tone.size(); ++n)
+    {
+        shifter.processSample (tone[n] + 0.3f + (n % 2 == 0 ? 0.2f : -0.2f));
+        if (shifter.queuePosition != shifter.queueStart)
+            continue;
+        const auto last = (size_t) shifter.numBins - 1;
+        ASSERT_EQ (shifter.synthesisReal[0], 0.0f);
+        ASSERT_EQ (shifter.synthesisImag[0], 0.0f);
+        ASSERT_EQ (shifter.synthesisReal[last], 0.0f);
+        ASSERT_EQ (shifter.synthesisImag[last], 0.0f);
+    }
+    // Bins 63 ... 65 of the tone land on 31 ... 33 with their magnitudes.
+    for (int d = -1; d <= 1; ++d)
+    {
+        const auto target = (size_t) (32 + d);
+        const float shifted = std::hypot (shifter.synthesisReal[target], shifter.synthesisImag[target]);
+        EXPECT_NEAR (shifted, shifter.magnitude[(size_t) (64 + d)], shifter.magnitude[64] * 1.0e-3f) << d;
+    }
+}
+
+TEST (VocoderShifter, PeaksShiftedOutsideTheValidBinsAreDropped)
+{
+    const double binHz = fs / 2048.0;
+    const struct { double bin; float ratio; bool audible; } cases[] {
+        { 1.0, 0.25f, false },  // lands below bin 1
+        { 600.0, 2.0f, false }, // lands beyond bin 1023
+        { 64.0, 0.5f, true },
+        { 2.0, 0.25f, true },   // 0.5 bins rounds up to bin 1
+    };
+    for (const auto& c : cases)
+    {
+        const auto input = sine (c.bin * binHz, 48000);
+        const auto out = shift (Mode::vocoder, c.ratio, input);
+        const double gainDb = 20.0 * std::log10 (std::max (rms (out, 8192) / rms (input, 8192), 1.0e-12));
+        if (c.audible)
+            EXPECT_GT (gainDb, -10.0) << c.bin << " x " << c.ratio;
+        else
+            EXPECT_LT (gainDb, -60.0) << c.bin << " x " << c.ratio;
+    }
+}
+
+TEST (VocoderShifter, ConstantInputLeavesNothingInTheOutput)
+{
+    const auto out = shift (Mode::vocoder, 0.5f, std::vector<float> (24000, 0.5f));
+    EXPECT_LT (rms (out, 8192), 1.0e-4);
+}
