@@ -49,7 +49,12 @@ void SizeBadge::timerCallback()
         return;
     }
 
-    alpha = juce::jmax (alpha - fadeStep, 0.0f);
+    alpha -= fadeStep;
+
+    // Nine float steps of 1/9 leave a rounding residue; less than half a step is gone.
+    if (alpha < 0.5f * fadeStep)
+        alpha = 0.0f;
+
     repaint();
 
     if (alpha <= 0.0f)

@@ -1,0 +1,341 @@
+#include "editor/VelmoraPanel.h"
+
+#include "kit/Fonts.h"
+#include "kit/LookAndFeel.h"
+#include "kit/Palette.h"
+#include "processor/VelmoraProcessor.h"
+
+#include <VantelLicenses.h>
+#include <pluginterfaces/vst/vsttypes.h>
+
+namespace
+{
+struct KnobInfo
+{
+    const char* parameterId;
+    const char* componentId;
+    const char* label;
+};
+
+// In the order of VelmoraPanel::getKnobs().
+constexpr std::array<KnobInfo, 11> knobInfo { {
+    { "preDelay", "preDelayKnob", "PRE-DELAY" },
+    { "size", "sizeKnob", "SIZE" },
+    { "decay", "decayKnob", "DECAY" },
+    { "damping", "dampingKnob", "DAMPING" },
+    { "modulation", "modulationKnob", "MODULATION" },
+    { "bloom", "bloomKnob", "BLOOM" },
+    { "shimmer", "shimmerKnob", "SHIMMER" },
+    { "duck", "duckKnob", "DUCK" },
+    { "width", "widthKnob", "WIDTH" },
+    { "mix", "mixKnob", "MIX" },
+    { "output", "outputKnob", "OUTPUT" },
+} };
+
+constexpr int knobSize = 82;
+constexpr int knobRow1 = 42;
+constexpr int knobRow2 = 150;
+
+juce::Font titleFont() { return vantel::Fonts::regular (14.625f).withExtraKerningFactor (0.12f); }
+juce::Font legendFont() { return vantel::Fonts::regular (12.5f); }
+juce::Font sectionFont() { return vantel::Fonts::medium (14.5f).withExtraKerningFactor (0.16f); }
+// Knob and pitch labels; the text buttons are measured in the same font.
+juce::Font labelFont() { return vantel::Fonts::regular (11.0f).withExtraKerningFactor (0.12f); }
+
+// Glyph widths keep the spaces around the legend's separators.
+int textWidth (const juce::Font& font, const juce::String& text)
+{
+    return juce::roundToInt (vantel::Fonts::glyphWidth (font, text));
+}
+
+juce::RangedAudioParameter& parameterFor (VelmoraProcessor& processor, const char* id)
+{
+    auto* parameter = processor.apvts.getParameter (id);
+    jassert (parameter != nullptr);
+    return *parameter;
+}
+
+// The credits name what this build really contains, read from the headers it was compiled with.
+vantel::AboutPanel::Info makeAboutInfo()
+{
+    vantel::AboutPanel::Info info;
+    info.productName = "VELMORA";
+    info.version = JucePlugin_VersionString;
+    info.credits = { "JUCE " + juce::String (JUCE_MAJOR_VERSION) + "." + juce::String (JUCE_MINOR_VERSION) + "."
+                         + juce::String (JUCE_BUILDNUMBER),
+                     "Steinberg VST3 SDK " + juce::String (kVstVersionMajor) + "." + juce::String (kVstVersionMinor) + "."
+                         + juce::String (kVstVersionSub) };
+    info.creditsHeading = "Dependencies:";
+    info.url = "https://" VANTEL_WEB_HOST "/tools/velmora/";
+    info.licenses = juce::String::fromUTF8 (VantelLicenses::thirdpartylicenses_txt, VantelLicenses::thirdpartylicenses_txtSize);
+    return info;
+}
+} // namespace
+
+VelmoraPanel::VelmoraPanel (VelmoraProcessor& p)
+    : processor (p),
+      logo (vantel::Palette::text),
+      spectrum (p),
+      shifterSwitch (parameterFor (p, "shifter"), "GRAINS", "VOCODER"),
+      freezeModeSwitch (parameterFor (p, "freezeMode"), "SINGLE", "DUAL"),
+      aboutPanel (makeAboutInfo())
+{
+    const auto knobs = getKnobs();
+
+    for (size_t i = 0; i < knobs.size(); ++i)
+        knobAttachments[i] = std::make_unique<SliderAttachment> (processor.apvts, knobInfo[i].parameterId, *knobs[i]);
+
+    for (size_t i = 0; i < knobs.size(); ++i)
+        setUpKnob (*knobs[i], knobInfo[i].parameterId);
+
+    outputKnob.getProperties().set ("bipolar", true);
+
+    freezeButton.setColour (juce::TextButton::textColourOnId, vantel::Palette::active);
+    freezeButton.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    unfreezeButton.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+
+    freezeAttachment = std::make_unique<juce::ParameterAttachment> (
+        parameterFor (processor, "freeze"), [this] (float value) { freezeChanged (value); }, nullptr);
+
+    // The button never toggles itself; its state only mirrors the parameter.
+    freezeButton.onClick = [this]
+    {
+        if (freezeButton.getToggleState())
+            processor.refreezeRequested.store (true);
+        else
+            freezeAttachment->setValueAsCompleteGesture (1.0f);
+    };
+    unfreezeButton.onClick = [this] { freezeAttachment->setValueAsCompleteGesture (0.0f); };
+    freezeAttachment->sendInitialUpdate();
+
+    pitchBox.addItem (juce::String (juce::CharPointer_UTF8 ("\xe2\x88\x92" "12  \xc2\xb7  1 octave")), 2);
+    pitchBox.addItem (juce::String (juce::CharPointer_UTF8 ("\xe2\x88\x92" "24  \xc2\xb7  2 octaves")), 1);
+    pitchBox.setJustificationType (juce::Justification::centred);
+    pitchBox.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+
+    // Item IDs are the choice index plus one, since a combo box reserves ID 0 for "nothing selected".
+    pitchAttachment = std::make_unique<juce::ParameterAttachment> (
+        parameterFor (processor, "pitch"),
+        [this] (float value) { pitchBox.setSelectedId (juce::roundToInt (value) + 1, juce::dontSendNotification); },
+        nullptr);
+    pitchBox.onChange = [this]
+    {
+        const auto id = pitchBox.getSelectedId();
+
+        if (id >= 1)
+            pitchAttachment->setValueAsCompleteGesture ((float) (id - 1));
+    };
+    pitchAttachment->sendInitialUpdate();
+
+    logo.setComponentID ("logo");
+    infoButton.setComponentID ("infoButton");
+    spectrum.setComponentID ("spectrum");
+    pitchBox.setComponentID ("pitchBox");
+    shifterSwitch.setComponentID ("shifterSwitch");
+    freezeButton.setComponentID ("freezeButton");
+    unfreezeButton.setComponentID ("unfreezeButton");
+    freezeModeSwitch.setComponentID ("freezeModeSwitch");
+    clearButton.setComponentID ("clearButton");
+    aboutPanel.setComponentID ("aboutPanel");
+
+    for (size_t i = 0; i < knobs.size(); ++i)
+        knobs[i]->setComponentID (knobInfo[i].componentId);
+
+    logo.setPlacement (juce::RectanglePlacement::xLeft | juce::RectanglePlacement::yMid);
+    logo.onDoubleClick = [this]
+    {
+        if (onResetSize)
+            onResetSize();
+    };
+    infoButton.onClick = [this] { aboutPanel.open(); };
+    clearButton.onClick = [this]
+    {
+        processor.clearRequested.store (true);
+
+        if (freezeButton.getToggleState())
+            freezeAttachment->setValueAsCompleteGesture (0.0f);
+    };
+    clearButton.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+
+    for (auto* child : std::initializer_list<juce::Component*> { &logo, &infoButton, &spectrum, &pitchBox, &shifterSwitch,
+                                                                 &freezeButton, &unfreezeButton, &freezeModeSwitch, &clearButton })
+        addAndMakeVisible (child);
+
+    // Last, so it lies over everything when shown.
+    addChildComponent (aboutPanel);
+
+    setSize (designWidth, designHeight);
+}
+
+VelmoraPanel::~VelmoraPanel() = default;
+
+std::array<vantel::Knob*, VelmoraPanel::numKnobs> VelmoraPanel::getKnobs()
+{
+    return { &preDelayKnob, &sizeKnob, &decayKnob, &dampingKnob, &modulationKnob, &bloomKnob,
+             &shimmerKnob, &duckKnob, &widthKnob, &mixKnob, &outputKnob };
+}
+
+void VelmoraPanel::setUpKnob (vantel::Knob& knob, const char* parameterId)
+{
+    knob.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 82, 24);
+    // A 270 degree sweep from the lower left.
+    knob.setRotaryParameters (juce::MathConstants<float>::pi * 1.25f, juce::MathConstants<float>::pi * 2.75f, true);
+
+    if (parameterId != nullptr)
+    {
+        if (auto* parameter = processor.apvts.getParameter (parameterId))
+            knob.setDoubleClickReturnValue (true, parameter->convertFrom0to1 (parameter->getDefaultValue()),
+                                            juce::ModifierKeys::altModifier);
+    }
+
+    addAndMakeVisible (knob);
+}
+
+void VelmoraPanel::freezeChanged (float value)
+{
+    const auto frozen = value > 0.5f;
+    freezeButton.setToggleState (frozen, juce::dontSendNotification);
+    unfreezeButton.setEnabled (frozen);
+
+    // The legend shows "Frozen" only while frozen.
+    const auto legend = legendArea.getIntersection (getLocalBounds());
+
+    if (! legend.isEmpty())
+        repaint (legend);
+}
+
+void VelmoraPanel::resized()
+{
+    aboutPanel.setBounds (getLocalBounds());
+
+    auto content = juce::Rectangle<int> (20, 18, juce::jmax (getWidth() - 40, 0), juce::jmax (getHeight() - 34, 0));
+
+    auto header = content.removeFromTop (30);
+    const auto infoStrip = header.removeFromRight (17);
+    infoButton.setBounds (infoStrip.getX(), header.getY() + (30 - 17) / 2, 17, 17);
+    header.removeFromRight (14);
+    headerArea = header;
+
+    const auto artHeight = logo.artBounds.getHeight();
+    const auto logoWidth = artHeight > 0.0f ? juce::roundToInt (31.68f * logo.artBounds.getWidth() / artHeight) : 0;
+    logo.setBounds (header.getX(), header.getY() + (30 - 32) / 2, logoWidth, 32);
+
+    content.removeFromTop (12);
+    legendArea = content.removeFromTop (16);
+
+    const auto buttonFont = labelFont();
+    const auto clearWidth = textWidth (buttonFont, clearButton.getButtonText()) + 18;
+    clearButton.setBounds (legendArea.getRight() - clearWidth, legendArea.getY() + (16 - 18) / 2, clearWidth, 18);
+
+    // FREEZE, UNFREEZE and the freeze-mode switch, centred as one group.
+    const auto f = textWidth (buttonFont, freezeButton.getButtonText());
+    const auto u = textWidth (buttonFont, unfreezeButton.getButtonText()) + 18;
+    const auto s = (int) std::ceil (freezeModeSwitch.getGroupWidth()) + 2;
+    const auto x0 = legendArea.getX() - (f + u + s + 36) / 2 + legendArea.getWidth() / 2;
+    const auto groupY = legendArea.getY() - 1;
+    freezeButton.setBounds (x0, groupY, f + 18, 18);
+    unfreezeButton.setBounds (freezeButton.getRight() + 6, groupY, u, 18);
+    freezeModeSwitch.setBounds (unfreezeButton.getRight() + 12, groupY, s, 18);
+
+    content.removeFromTop (6);
+    spectrum.setBounds (content.removeFromTop (203));
+
+    content.removeFromTop (14);
+    reverbArea = content.removeFromLeft (258);
+    pitchArea = content.removeFromLeft (258);
+    outputArea = content.removeFromLeft (174);
+
+    const auto titleBand = [] (juce::Rectangle<int> column) { return juce::Rectangle<int> (column.getX(), column.getY() - 2, column.getWidth(), 18); };
+    reverbTitleArea = titleBand (reverbArea);
+    pitchTitleArea = titleBand (pitchArea);
+    outputTitleArea = titleBand (outputArea);
+
+    const auto placePair = [] (vantel::Knob& first, vantel::Knob& second, juce::Rectangle<int> column, int row, int groupWidth, int step)
+    {
+        const auto x = column.getX() + (column.getWidth() - groupWidth) / 2;
+        first.setBounds (x, column.getY() + row, knobSize, knobSize);
+        second.setBounds (x + step, column.getY() + row, knobSize, knobSize);
+    };
+
+    placePair (preDelayKnob, sizeKnob, reverbArea, knobRow1, 254, 86);
+    decayKnob.setBounds (sizeKnob.getX() + 86, reverbArea.getY() + knobRow1, knobSize, knobSize);
+    placePair (dampingKnob, modulationKnob, reverbArea, knobRow2, 194, 112);
+    placePair (bloomKnob, shimmerKnob, pitchArea, knobRow2, 168, 86);
+    placePair (duckKnob, widthKnob, outputArea, knobRow1, 168, 86);
+    placePair (mixKnob, outputKnob, outputArea, knobRow2, 168, 86);
+
+    pitchBox.setBounds (pitchArea.getX() + (pitchArea.getWidth() - 168) / 2, pitchArea.getY() + 47, 168, 28);
+    shifterSwitch.setBounds (pitchBox.getX(), pitchArea.getY() + 97, pitchBox.getWidth(), 26);
+
+    const auto unionOf = [] (std::initializer_list<const juce::Component*> children)
+    {
+        juce::Rectangle<int> area;
+        for (auto* child : children)
+            area = area.getUnion (child->getBounds());
+        return area;
+    };
+    const auto reverbGroup = unionOf ({ &preDelayKnob, &sizeKnob, &decayKnob, &dampingKnob, &modulationKnob });
+    const auto pitchGroup = unionOf ({ &pitchBox, &shifterSwitch, &bloomKnob, &shimmerKnob });
+    const auto outputGroup = unionOf ({ &duckKnob, &widthKnob, &mixKnob, &outputKnob });
+    reverbPitchDividerX = (reverbGroup.getRight() + pitchGroup.getX()) / 2;
+    pitchOutputDividerX = (pitchGroup.getRight() + outputGroup.getX()) / 2;
+}
+
+void VelmoraPanel::paint (juce::Graphics& g)
+{
+    g.fillAll (vantel::Palette::background);
+
+    g.setColour (vantel::Palette::text);
+    g.setFont (titleFont());
+    g.drawText ("VELMORA", headerArea, juce::Justification::centredRight, true);
+
+    // The legend shares its colours with the spectrum's curves.
+    const auto accent = vantel::accentFor (*this);
+    const auto font = legendFont();
+    auto row = legendArea;
+    g.setFont (font);
+
+    const auto legendEntry = [&] (const juce::String& text, juce::Colour colour)
+    {
+        g.setColour (colour);
+        g.drawText (text, row, juce::Justification::centredLeft, true);
+        row.removeFromLeft (juce::jmin (textWidth (font, text) + 1, row.getWidth()));
+    };
+
+    legendEntry ("Input", vantel::Palette::muted);
+    legendEntry (" / ", vantel::Palette::muted);
+    legendEntry ("Tail", accent);
+
+    if (freezeButton.getToggleState())
+    {
+        legendEntry (" / ", vantel::Palette::muted);
+        legendEntry ("Frozen", vantel::Palette::active);
+    }
+
+    if (pitchArea.getHeight() > 0)
+    {
+        g.setColour (vantel::Palette::surface);
+        g.fillRect (reverbPitchDividerX, pitchArea.getY(), 1, pitchArea.getHeight());
+        g.fillRect (pitchOutputDividerX, pitchArea.getY(), 1, pitchArea.getHeight());
+    }
+
+    g.setColour (vantel::Palette::strong);
+    g.setFont (sectionFont());
+    g.drawText ("REVERB", reverbTitleArea, juce::Justification::centred, true);
+    g.drawText ("PITCH", pitchTitleArea, juce::Justification::centred, true);
+    g.drawText ("OUTPUT", outputTitleArea, juce::Justification::centred, true);
+
+    g.setColour (vantel::Palette::muted);
+    g.setFont (labelFont());
+    g.drawText ("INTERVAL", juce::Rectangle<int> (pitchBox.getX(), pitchArea.getY() + 25, pitchBox.getWidth(), 15), juce::Justification::centred, true);
+    g.drawText ("MODE", juce::Rectangle<int> (pitchBox.getX(), pitchArea.getY() + 82, pitchBox.getWidth(), 15), juce::Justification::centred, true);
+
+    const auto knobs = getKnobs();
+
+    for (size_t i = 0; i < knobs.size(); ++i)
+    {
+        const auto knob = knobs[i]->getBounds();
+        g.drawText (knobInfo[i].label, juce::Rectangle<int> (knob.getX() - 6, knob.getY() - 17, knob.getWidth() + 12, 15),
+                    juce::Justification::centred, true);
+    }
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+#include "editor/ShimmerSpectrum.h"
+#include "editor/TwoWaySwitch.h"
+#include "kit/AboutPanel.h"
+#include "kit/InfoButton.h"
+#include "kit/Knob.h"
+#include "kit/Logo.h"
+
+class VelmoraProcessor;
+
+// The plug-in's page: a fixed 730 x 547 design that the editor scales as a
+// whole. Every control mirrors a parameter; the panel keeps no state of its own.
+class VelmoraPanel : public juce::Component
+{
+public:
+    static constexpr int designWidth = 730;
+    static constexpr int designHeight = 547;
+
+    explicit VelmoraPanel (VelmoraProcessor&);
+    ~VelmoraPanel() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    // Called on a double-click of the logo; the editor returns the window to the design size.
+    std::function<void()> onResetSize;
+
+private:
+    using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
+    static constexpr int numKnobs = 11;
+
+    void setUpKnob (vantel::Knob& knob, const char* parameterId);
+    std::array<vantel::Knob*, numKnobs> getKnobs();
+    void freezeChanged (float value);
+
+    VelmoraProcessor& processor;
+    vantel::Logo logo;
+    vantel::InfoButton infoButton;
+    ShimmerSpectrum spectrum;
+    juce::ComboBox pitchBox;
+    std::unique_ptr<juce::ParameterAttachment> pitchAttachment;
+    TwoWaySwitch shifterSwitch;
+    juce::TextButton freezeButton { "FREEZE" };
+    juce::TextButton unfreezeButton { "UNFREEZE" };
+    std::unique_ptr<juce::ParameterAttachment> freezeAttachment;
+    TwoWaySwitch freezeModeSwitch;
+    juce::TextButton clearButton { "CLEAR" };
+    vantel::Knob preDelayKnob, sizeKnob, decayKnob, dampingKnob, modulationKnob, bloomKnob,
+        shimmerKnob, duckKnob, widthKnob, mixKnob, outputKnob;
+    std::array<std::unique_ptr<SliderAttachment>, numKnobs> knobAttachments;
+    vantel::AboutPanel aboutPanel;
+
+public:
+    // Written by resized(), read by paint() and the freeze callback.
+    juce::Rectangle<int> headerArea, legendArea, reverbArea, pitchArea, outputArea,
+        reverbTitleArea, pitchTitleArea, outputTitleArea;
+    int reverbPitchDividerX = 0;
+    int pitchOutputDividerX = 0;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelmoraPanel)
+};
