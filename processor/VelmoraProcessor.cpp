@@ -1,5 +1,6 @@
 #include "processor/VelmoraProcessor.h"
 
+#include "editor/VelmoraEditor.h"
 #include "kit/InstanceAccent.h"
 
 VelmoraProcessor::VelmoraProcessor()
@@ -60,7 +61,7 @@ bool VelmoraProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 
 juce::AudioProcessorEditor* VelmoraProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new VelmoraEditor (*this);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
