@@ -158,6 +158,9 @@ void applySettings (juce::AudioPluginInstance& plugin, const Options& options)
 
 int render (const Options& options)
 {
+    if (! options.output.getParentDirectory().isDirectory())
+        fail ("cannot write " + options.output.getFullPathName() + ": no such folder");
+
     double rate = 48000.0;
     auto audio = options.input == juce::File() ? makeDemo (rate) : readInput (options.input, rate);
 
