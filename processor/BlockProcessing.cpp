@@ -181,6 +181,11 @@ void VelmoraProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     const bool tapping = analyserActive.load (std::memory_order_relaxed);
     const auto written = (juce::uint32) inputTap.written.load (std::memory_order_relaxed);
 
+    // An empty block has no peaks to judge by: retiring layers now would drop
+    // a thawing layer that is still sounding.
+    if (numSamples == 0)
+        return;
+
     const float normalisation = liveNetwork.normalisation;
 
     for (int i = 0; i < numSamples; ++i)
