@@ -2,6 +2,7 @@
 
 #include "engine/GrainShifter.h"
 #include "engine/VocoderShifter.h"
+#include "support/AllocationCounter.h"
 
 #include <cmath>
 #include <cstdint>
@@ -291,4 +292,21 @@ TEST (VocoderShifter, ConstantInputLeavesNothingInTheOutput)
 {
     const auto out = shift (Mode::vocoder, 0.5f, std::vector<float> (24000, 0.5f));
     EXPECT_LT (rms (out, 8192), 1.0e-4);
+}
+
+TEST (PitchShifters, ProcessingNeitherAllocatesNorLocks)
+{
+    const auto input = noise (4096, 8);
+    GrainShifter grains;
+    VocoderShifter vocoder;
+    grains.prepare (fs);
+    vocoder.prepare (fs);
+    grains.ratio = vocoder.ratio = 0.5f;
+    float sum = 0.0f;
+    velmora::test::ScopedRealtimeWatch watch;
+    for (const float x : input) // sixteen vocoder frames
+        sum += grains.processSample (x) + vocoder.processSample (x);
+    const auto v = watch.violations();
+    EXPECT_EQ (v.total(), 0) << v.allocations << " allocations, " << v.locks << " locks, " << v.systemCalls << " system calls";
+    EXPECT_TRUE (std::isfinite (sum));
 }
