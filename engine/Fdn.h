@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/FastMath.h"
 #include "engine/Hermite.h"
 
 namespace velmora
@@ -129,7 +130,7 @@ struct Fdn
             lfoPhase[i] = p;
 
             const float m = modulationDepth;
-            const float r = (currentDelay[i] + m) + m * (float) std::sin (twoPi * p);
+            const float r = (currentDelay[i] + m) + m * (float) fastmath::sinCycles (p);
             const float y = read (i, r);
 
             dampState[i] = y + a * (dampState[i] - y);

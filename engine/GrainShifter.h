@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/FastMath.h"
 #include "engine/Hermite.h"
 
 namespace velmora
@@ -48,7 +49,7 @@ struct GrainShifter
         {
             const double q = phase + offset;
             const double p = q - std::floor (q);
-            const double w = std::sin (pi * p);
+            const double w = fastmath::sinCycles (0.5 * p); // sin (pi p)
             weight = w * w;
             const double pos = (double) writeIndex - (double) ((float) p * grainLength + 2.0f);
             const double k = std::floor (pos);

@@ -43,6 +43,7 @@ void VocoderShifter::flush() noexcept
     queuePosition = queueStart;
 }
 
+template <typename Math>
 void VocoderShifter::processFrame() noexcept
 {
     const int n = fftSize;
@@ -60,11 +61,11 @@ void VocoderShifter::processFrame() noexcept
     for (int k = 0; k < numBins; ++k)
     {
         const float re = data[2 * k], im = data[2 * k + 1];
-        const float ph = std::atan2 (im, re);
+        const float ph = Math::atan2 (im, re);
         float d = ph - previousPhase[(size_t) k];
         previousPhase[(size_t) k] = ph;
         d -= (float) k * omega;
-        d -= twoPi * std::round (d / twoPi);
+        d -= twoPi * Math::round (d / twoPi);
         magnitude[(size_t) k] = std::sqrt (re * re + im * im);
         analysisPhase[(size_t) k] = ph;
         trueBin[(size_t) k] = d * 8.0f / twoPi + (float) k;
@@ -102,7 +103,7 @@ void VocoderShifter::processFrame() noexcept
     {
         const int p = peaks[(size_t) j];
         const float t = trueBin[(size_t) p] * ratio;
-        const int q = (int) std::round (t);
+        const int q = (int) Math::round (t);
         const int begin = regionStart[(size_t) j], end = regionStart[(size_t) j + 1];
         if (q < 1 || q > numBins - 2 || begin >= end)
             continue;
@@ -124,7 +125,7 @@ void VocoderShifter::processFrame() noexcept
     {
         const float re = synthesisReal[(size_t) i], im = synthesisImag[(size_t) i];
         if (re != 0.0f || im != 0.0f)
-            synthesisPhase[(size_t) i] = std::atan2 (im, re);
+            synthesisPhase[(size_t) i] = Math::atan2 (im, re);
         data[2 * i] = re;
         data[2 * i + 1] = im;
         data[2 * (n - i)] = re;
@@ -141,4 +142,6 @@ void VocoderShifter::processFrame() noexcept
     std::fill (overlapBuffer.begin() + n, overlapBuffer.end(), 0.0f);
     std::copy (inputQueue.begin() + hopSize, inputQueue.end(), inputQueue.begin());
 }
+template void VocoderShifter::processFrame<FastPhaseMath>() noexcept;
+template void VocoderShifter::processFrame<ExactPhaseMath>() noexcept;
 } // namespace velmora

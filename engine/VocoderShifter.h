@@ -2,11 +2,25 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include "engine/FastMath.h"
+
 #include <memory>
 #include <vector>
 
 namespace velmora
 {
+struct FastPhaseMath
+{
+    static float atan2 (float y, float x) noexcept { return fastmath::atan2 (y, x); }
+    static float round (float x) noexcept { return fastmath::roundHalfAway (x); }
+};
+
+struct ExactPhaseMath
+{
+    static float atan2 (float y, float x) noexcept { return std::atan2 (y, x); }
+    static float round (float x) noexcept { return std::round (x); }
+};
+
 // Phase-vocoder pitch shifter with peak-based identity phase locking: every
 // hop (N/8) the newest N samples are analysed, each spectral peak moves with
 // its region of bins to the shifted frequency, and the resynthesis is
@@ -37,6 +51,9 @@ struct VocoderShifter
 
     void prepare (double sampleRate);
 
+    // Math selects the phase functions: the fast forms by default, the libm
+    // forms (ExactPhaseMath) as the reference the fast ones are tested against.
+    template <typename Math = FastPhaseMath>
     float processSample (float x) noexcept
     {
         inputQueue[(size_t) queuePosition] = x;
@@ -44,12 +61,14 @@ struct VocoderShifter
         if (++queuePosition == fftSize)
         {
             queuePosition = queueStart;
-            processFrame();
+            processFrame<Math>();
         }
         return y;
     }
 
+    template <typename Math = FastPhaseMath>
     void processFrame() noexcept;
+
     void flush() noexcept;
 };
 } // namespace velmora

@@ -6,7 +6,6 @@ set -euo pipefail
 packages=(
     build-essential cmake ccache pkg-config
     juce-modules-source
-    libfftw3-dev
     libgtest-dev libbenchmark-dev
     clang libclang-rt-14-dev
     fonts-dejavu-core

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cmath>
+
+// Branch-light replacements for the transcendental functions the shifters and
+// the delay network call per sample or per bin. Each stays within a stated
+// error of the libm function it replaces (checked by the engine tests).
+namespace velmora::fastmath
+{
+// sin(2 pi p) for p in [0, 1); odd Taylor series to degree 17 after folding
+// into [-pi/2, pi/2]. |error| < 1e-11.
+inline double sinCycles (double p) noexcept
+{
+    double x = p >= 0.5 ? p - 1.0 : p;    // [-0.5, 0.5)
+    if (x > 0.25)
+        x = 0.5 - x;
+    else if (x < -0.25)
+        x = -0.5 - x;
+    const double t = 6.283185307179586 * x; // [-pi/2, pi/2]
+    const double s = t * t;
+    return t * (1.0 + s * (-1.0 / 6.0 + s * (1.0 / 120.0 + s * (-1.0 / 5040.0 + s * (1.0 / 362880.0
+              + s * (-1.0 / 39916800.0 + s * (1.0 / 6227020800.0 + s * (-1.0 / 1307674368000.0
+              + s * (1.0 / 355687428096000.0)))))))));
+}
+
+// atan2 (y, x) in single precision: octant folding, then the atan series on
+// |z| <= tan(pi/8). |error| < 4e-7 rad, about the float spacing near pi.
+inline float atan2 (float y, float x) noexcept
+{
+    const float ax = std::abs (x), ay = std::abs (y);
+    const float big = ax > ay ? ax : ay;
+    const float small = ax > ay ? ay : ax;
+    float a = big > 0.0f ? small / big : 0.0f; // [0, 1]
+
+    // atan(a) = pi/4 + atan((a - 1) / (a + 1)) above tan(pi/8)
+    const bool upper = a > 0.41421356f;
+    const float z = upper ? (a - 1.0f) / (a + 1.0f) : a;
+    const float s = z * z;
+    float r = z * (1.0f + s * (-1.0f / 3.0f + s * (1.0f / 5.0f + s * (-1.0f / 7.0f + s * (1.0f / 9.0f
+              + s * (-1.0f / 11.0f + s * (1.0f / 13.0f + s * (-1.0f / 15.0f))))))));
+    if (upper)
+        r += 0.78539816f;
+
+    if (ay > ax)
+        r = 1.57079633f - r;
+    if (x < 0.0f)
+        r = 3.14159265f - r;
+    return std::signbit (y) ? -r : r;
+}
+
+// Rounds half away from zero, exactly as std::round, for |x| < 2^31.
+inline float roundHalfAway (float x) noexcept
+{
+    const float t = (float) (int) x; // truncation; x - t is exact
+    const float f = x - t;
+    if (f >= 0.5f)
+        return t + 1.0f;
+    if (f <= -0.5f)
+        return t - 1.0f;
+    return t;
+}
+} // namespace velmora::fastmath
