@@ -1,0 +1,63 @@
+// One frame of the editor's display on the message thread: the three spectrum
+// analysers refreshed from their taps, then the whole main panel painted at
+// 100 % into an image, as a host window repaint would. Budget: 4 ms.
+
+#include <benchmark/benchmark.h>
+
+#include "editor/ShimmerSpectrum.h"
+#include "editor/VelmoraPanel.h"
+#include "kit/LookAndFeel.h"
+#include "processor/VelmoraProcessor.h"
+
+#include <cmath>
+
+namespace
+{
+// Loud, broadband tap contents, so every curve spans the plot and no path is trivial.
+void fillTaps (VelmoraProcessor& processor)
+{
+    juce::Random random (5);
+
+    for (int i = 0; i < vantel::SpectrumTap::length; ++i)
+    {
+        const auto t = (double) i / 48000.0;
+        const auto chord = std::sin (juce::MathConstants<double>::twoPi * 220.0 * t)
+                         + 0.5 * std::sin (juce::MathConstants<double>::twoPi * 331.0 * t)
+                         + 0.3 * std::sin (juce::MathConstants<double>::twoPi * 1250.0 * t);
+        processor.inputTap.samples[(size_t) i] = (float) (0.3 * chord) + 0.05f * (random.nextFloat() - 0.5f);
+        processor.tailTap.samples[(size_t) i] = 0.2f * (random.nextFloat() - 0.5f);
+        processor.frozenTap.samples[(size_t) i] = (float) (0.2 * chord) + 0.02f * (random.nextFloat() - 0.5f);
+    }
+
+    for (auto* tap : { &processor.inputTap, &processor.tailTap, &processor.frozenTap })
+        tap->written.store (vantel::SpectrumTap::length);
+}
+
+void displayFrame (benchmark::State& state)
+{
+    VelmoraProcessor processor;
+    fillTaps (processor);
+    processor.apvts.getParameter ("freeze")->setValueNotifyingHost (1.0f);
+
+    vantel::LookAndFeel lookAndFeel;
+    lookAndFeel.hueSource = [&processor] { return processor.accentHue.load(); };
+
+    VelmoraPanel panel (processor);
+    panel.setLookAndFeel (&lookAndFeel);
+    auto& spectrum = dynamic_cast<ShimmerSpectrum&> (*panel.findChildWithID ("spectrum"));
+
+    juce::Image image (juce::Image::ARGB, panel.getWidth(), panel.getHeight(), true);
+
+    for (auto _ : state)
+    {
+        spectrum.timerCallback();
+        juce::Graphics g (image);
+        panel.paintEntireComponent (g, true);
+        benchmark::DoNotOptimize (image.getPixelAt (400, 150));
+    }
+
+    panel.setLookAndFeel (nullptr);
+}
+} // namespace
+
+BENCHMARK (displayFrame)->Unit (benchmark::kMillisecond)->MinTime (2.0);
