@@ -365,3 +365,28 @@ TEST_F (PanelFixture, InfoButtonOpensTheAboutPageAndLogoAsksForTheDesignSize)
     logo.mouseDoubleClick (mouseEventAt (logo, { 10.0f, 10.0f }, {}, 2));
     EXPECT_EQ (resets, 1);
 }
+
+TEST_F (PanelFixture, TitleEndsAtTheHeaderRightAndTheLogoStartsAtItsLeft)
+{
+    const auto image = snapshot (*panel);
+    EXPECT_TRUE (writePng (image, "panel-100.png"));
+
+    // Columns of the header row that hold anything but background.
+    int leftmost = -1, titleRight = -1;
+
+    for (int x = 0; x < 690; ++x)
+        for (int y = 18; y < 48; ++y)
+            if (image.getPixelAt (x, y) != vantel::Palette::background)
+            {
+                if (leftmost < 0)
+                    leftmost = x;
+                titleRight = x;
+                break;
+            }
+
+    EXPECT_GE (leftmost, 20);
+    EXPECT_LE (leftmost, 24);
+    // The title ends at the header's right end, 14 pixels left of the info button.
+    EXPECT_LE (titleRight, 678);
+    EXPECT_GE (titleRight, 674);
+}
