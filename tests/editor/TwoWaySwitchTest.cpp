@@ -131,7 +131,9 @@ TEST (TwoWaySwitch, RealValueRoundsToTheNearestChoice)
     juce::AudioParameterFloat parameter { juce::ParameterID { "p", 1 }, "P", 0.0f, 1.0f, 0.0f };
     TwoWaySwitch sw { parameter, "A", "B" };
 
-    for (auto [value, expected] : { std::pair { 0.6f, 1 }, std::pair { 0.4f, 0 }, std::pair { 0.5f, 0 } /* ties go to even */, std::pair { 0.51f, 1 }, std::pair { 1.0f, 1 } })
+    // A tie goes to the even choice, as juce::roundToInt rounds.
+    for (auto [value, expected] : { std::pair { 0.6f, 1 }, std::pair { 0.4f, 0 }, std::pair { 0.5f, 0 },
+                                    std::pair { 0.51f, 1 }, std::pair { 1.0f, 1 } })
     {
         parameter.setValueNotifyingHost (value);
         EXPECT_EQ (sw.getIndex(), expected) << value;
