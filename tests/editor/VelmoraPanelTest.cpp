@@ -25,6 +25,8 @@ struct PanelFixture : testing::Test
 
     PanelFixture()
     {
+        // A blue accent, so the "Tail" entry can never be mistaken for the frozen yellow.
+        processor.accentHue.store (0.6f);
         lookAndFeel.hueSource = [this] { return processor.accentHue.load(); };
         makePanel();
     }
