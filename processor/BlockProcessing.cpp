@@ -72,9 +72,9 @@ void VelmoraProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
     for (auto& shifter : vocoderShifters)
         shifter.prepare (fs);
 
-    const juce::dsp::ProcessSpec spec { fs, (juce::uint32) juce::jmax (1, maximumBlockSize), 2 };
+    const juce::dsp::ProcessSpec stereoAtRate { fs, (juce::uint32) juce::jmax (1, maximumBlockSize), 2 };
     for (auto* filter : { &lowCutFilter, &highCutFilter, &shimmerBandLimit1, &shimmerBandLimit2, &shimmerHighPass })
-        filter->prepare (spec);
+        filter->prepare (stereoAtRate);
 
     clearRequested.store (false, std::memory_order_release);
     clearPending = false;

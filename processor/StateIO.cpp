@@ -29,8 +29,8 @@ bool nestingIsShallow (const juce::String& text)
 }
 
 // The reader of JUCE's binary XML wrapper: magic, little-endian text length,
-// UTF-8 text. The text is copied into a zero-padded buffer first, so that no
-// byte sequence, however malformed, can make the decoder read past the blob.
+// UTF-8 text. The text is copied into a zero-terminated buffer first, so that
+// nothing reads past the blob.
 std::unique_ptr<juce::XmlElement> parseStateBlob (const void* data, int sizeInBytes)
 {
     if (data == nullptr || sizeInBytes <= 8)
@@ -46,7 +46,13 @@ std::unique_ptr<juce::XmlElement> parseStateBlob (const void* data, int sizeInBy
     juce::MemoryBlock padded (textLength + 4, true);
     padded.copyFrom (bytes + 8, 0, textLength);
 
-    const juce::String text (juce::CharPointer_UTF8 (static_cast<const char*> (padded.getData())));
+    // JUCE's UTF-8 iteration trusts lead bytes, so malformed sequences could walk
+    // past the end of the text: such a blob is refused (JUCE never writes one).
+    const auto* utf8 = static_cast<const char*> (padded.getData());
+    if (! juce::CharPointer_UTF8::isValidString (utf8, (int) textLength))
+        return nullptr;
+
+    const juce::String text { juce::CharPointer_UTF8 (utf8) };
     if (! nestingIsShallow (text))
         return nullptr;
     return juce::parseXML (text);

@@ -211,7 +211,12 @@ TEST_F (StateTest, HostileBlobsAreRefusedWithoutHarm)
     truncatedUtf8.append (&length, 4);
     truncatedUtf8.append (text, sizeof (text) - 1);
 
-    for (const auto& blob : { blobFromText (deep), truncatedUtf8 })
+    // Found by the fuzzer: a four-byte lead byte right before the terminator.
+    const auto fuzzed = juce::File (VELMORA_SOURCE_DIR "/tests/fuzz/regressions/invalid-utf8-at-end");
+    juce::MemoryBlock leadByteAtEnd;
+    ASSERT_TRUE (fuzzed.loadFileAsData (leadByteAtEnd));
+
+    for (const auto& blob : { blobFromText (deep), truncatedUtf8, leadByteAtEnd })
     {
         restore (blob);
         EXPECT_EQ (processor.apvts.state.toXmlString(), before);
