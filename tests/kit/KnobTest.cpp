@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include "KitTestSupport.h"
+#include "kit/Knob.h"
+#include "kit/LookAndFeel.h"
+#include "kit/Palette.h"
+
+namespace
+{
+using vantel::test::leftButton;
+using vantel::test::mouseAt;
+using vantel::test::pumpUntil;
+
+struct KnobFixture : testing::Test
+{
+    KnobFixture()
+    {
+        knob.setRange (0.0, 1.0);
+        knob.setValue (0.5, juce::dontSendNotification);
+        knob.setDoubleClickReturnValue (true, 0.2);
+        knob.setBounds (0, 0, 82, 82);
+    }
+
+    // Press in the middle, drag up to the given point, and leave the button down.
+    void pressAndDragTo (juce::Point<float> to)
+    {
+        knob.mouseDown (mouseAt (knob, centre, leftButton));
+        knob.mouseDrag (mouseAt (knob, to, leftButton, centre, true));
+    }
+
+    const juce::Point<float> centre { 41.0f, 41.0f };
+    vantel::Knob knob;
+};
+
+TEST_F (KnobFixture, HighlightStaysForADragOutsideUntilReleaseThenFadesOut)
+{
+    knob.mouseEnter (mouseAt (knob, centre));
+    ASSERT_TRUE (pumpUntil ([&] { return knob.fade.amount == 1.0f; }));
+
+    // A drag that leaves the bounds: the knob keeps its highlight and moves.
+    const juce::Point<float> outside { 41.0f, -60.0f };
+    pressAndDragTo (outside);
+    EXPECT_TRUE (knob.fade.hovered);
+    EXPECT_GT (knob.getValue(), 0.5);
+
+    // Released outside: now the highlight fades over twelve ticks.
+    int ticks = 0;
+    knob.fade.onChange = [&] { ++ticks; };
+    knob.mouseUp (mouseAt (knob, outside, {}, centre, true));
+    EXPECT_FALSE (knob.fade.hovered);
+    ASSERT_TRUE (pumpUntil ([&] { return ! knob.fade.isAnimating(); }));
+    EXPECT_EQ (ticks, 12);
+    EXPECT_EQ (knob.fade.amount, 0.0f);
+}
+
+TEST_F (KnobFixture, LeavingWithoutADragEndsTheHighlight)
+{
+    knob.mouseEnter (mouseAt (knob, centre));
+    EXPECT_TRUE (knob.fade.hovered);
+
+    knob.mouseExit (mouseAt (knob, { 100.0f, 41.0f }));
+    EXPECT_FALSE (knob.fade.hovered);
+}
+
+TEST_F (KnobFixture, DisabledKnobIgnoresDragsAndDoubleClicks)
+{
+    struct Case
+    {
+        bool enabled;
+        bool doubleClick;
+        double expected;
+    };
+
+    for (const auto& c : { Case { false, false, 0.5 }, Case { false, true, 0.5 }, Case { true, true, 0.2 } })
+    {
+        knob.setValue (0.5, juce::dontSendNotification);
+        knob.setEnabled (c.enabled);
+
+        if (c.doubleClick)
+            knob.mouseDoubleClick (mouseAt (knob, centre, leftButton));
+        else
+            pressAndDragTo ({ 41.0f, 0.0f });
+
+        EXPECT_DOUBLE_EQ (knob.getValue(), c.expected) << "enabled " << c.enabled << " double-click " << c.doubleClick;
+    }
+}
+
+TEST_F (KnobFixture, ValueBoxIsTransparentWithStrongText)
+{
+    EXPECT_EQ (knob.getSliderStyle(), juce::Slider::RotaryHorizontalVerticalDrag);
+    EXPECT_EQ (knob.findColour (juce::Slider::textBoxTextColourId), vantel::Palette::strong);
+    EXPECT_TRUE (knob.findColour (juce::Slider::textBoxOutlineColourId).isTransparent());
+    EXPECT_TRUE (knob.findColour (juce::Slider::textBoxBackgroundColourId).isTransparent());
+}
+} // namespace
