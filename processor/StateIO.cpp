@@ -8,21 +8,34 @@ namespace
 {
 constexpr juce::uint32 stateMagic = 0x21324356; // "VC2!"
 
-// JUCE's XML reader recurses per element; a saved state is two levels deep,
-// so anything far deeper is refused before it can exhaust the stack.
+// JUCE's XML reader recurses once per nesting level, and loops forever on a
+// processing instruction followed by text inside an element. A saved state is
+// a leading declaration and two levels of elements, so text that could trip
+// either is refused before it reaches the reader.
 constexpr int maximumElementDepth = 64;
 
-bool nestingIsShallow (const juce::String& text)
+bool readerCanParseSafely (const juce::String& text)
 {
+    auto body = text.trimStart();
+    if (body.startsWith ("<?"))
+    {
+        const int declarationEnd = body.indexOf ("?>");
+        if (declarationEnd < 0)
+            return false;
+        body = body.substring (declarationEnd + 2);
+    }
+    if (body.contains ("<?"))
+        return false;
+
     int depth = 0;
-    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+    for (auto p = body.getCharPointer(); ! p.isEmpty(); ++p)
     {
         if (*p != '<')
             continue;
         const auto next = p[1];
         if (next == '/')
             --depth;
-        else if (next != '?' && next != '!' && ++depth > maximumElementDepth)
+        else if (next != '!' && ++depth > maximumElementDepth)
             return false;
     }
     return true;
@@ -53,7 +66,7 @@ std::unique_ptr<juce::XmlElement> parseStateBlob (const void* data, int sizeInBy
         return nullptr;
 
     const juce::String text { juce::CharPointer_UTF8 (utf8) };
-    if (! nestingIsShallow (text))
+    if (! readerCanParseSafely (text))
         return nullptr;
     return juce::parseXML (text);
 }

@@ -45,5 +45,5 @@ cat > build-fuzz/state.dict <<'DICT'
 DICT
 
 ASAN_OPTIONS=detect_leaks=0 build-fuzz/tests/fuzz/velmora_state_fuzzer \
-    -max_total_time="$seconds" -max_len=8192 -artifact_prefix=build-fuzz/ -dict=build-fuzz/state.dict -print_final_stats=1 "$corpus" 2>&1 | tail -n 20
+    -max_total_time="$seconds" -max_len=8192 -timeout=10 -artifact_prefix=build-fuzz/ -dict=build-fuzz/state.dict -print_final_stats=1 "$corpus" 2>&1 | tail -n 20
 echo "fuzz: ${seconds} s of the state reader, no crash"

@@ -6,5 +6,6 @@ cd "$(dirname "$0")/.."
 
 scripts/setup.sh
 scripts/build.sh
-(cd build && ctest --output-on-failure)
+# The hosted-editor test puts real windows on a virtual display.
+(cd build && xvfb-run -a ctest --output-on-failure)
 scripts/fuzz.sh

@@ -211,12 +211,18 @@ TEST_F (StateTest, HostileBlobsAreRefusedWithoutHarm)
     truncatedUtf8.append (&length, 4);
     truncatedUtf8.append (text, sizeof (text) - 1);
 
-    // Found by the fuzzer: a four-byte lead byte right before the terminator.
-    const auto fuzzed = juce::File (VELMORA_SOURCE_DIR "/tests/fuzz/regressions/invalid-utf8-at-end");
-    juce::MemoryBlock leadByteAtEnd;
-    ASSERT_TRUE (fuzzed.loadFileAsData (leadByteAtEnd));
+    // Found by the fuzzer: a four-byte lead byte right before the terminator, and
+    // a processing instruction inside an element (JUCE's reader never returns).
+    const auto regression = [] (const char* name)
+    {
+        juce::MemoryBlock blob;
+        EXPECT_TRUE (juce::File (VELMORA_SOURCE_DIR "/tests/fuzz/regressions").getChildFile (name).loadFileAsData (blob));
+        return blob;
+    };
+    const auto instructionInside = blobFromText (stateXml ("", "<PARAM id=\"decay\" value=\"2\"/><?pi?>text"));
 
-    for (const auto& blob : { blobFromText (deep), truncatedUtf8, leadByteAtEnd })
+    for (const auto& blob : { blobFromText (deep), truncatedUtf8, regression ("invalid-utf8-at-end"),
+                              regression ("instruction-inside-element"), instructionInside })
     {
         restore (blob);
         EXPECT_EQ (processor.apvts.state.toXmlString(), before);
