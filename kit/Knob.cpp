@@ -37,6 +37,8 @@ void Knob::mouseExit (const juce::MouseEvent& e)
 void Knob::mouseUp (const juce::MouseEvent& e)
 {
     juce::Slider::mouseUp (e);
-    fade.setHovered (isMouseOver (false));
+
+    // Over the knob itself, not its value box: a drag that ends outside fades out now.
+    fade.setHovered (reallyContains (e.position, false));
 }
 } // namespace vantel

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "FakePeer.h"
 #include "KitTestSupport.h"
 #include "kit/Knob.h"
 #include "kit/LookAndFeel.h"
@@ -60,6 +61,43 @@ TEST_F (KnobFixture, LeavingWithoutADragEndsTheHighlight)
 
     knob.mouseExit (mouseAt (knob, { 100.0f, 41.0f }));
     EXPECT_FALSE (knob.fade.hovered);
+}
+
+TEST (KnobDrag, PointerSourcesKeepTheHighlightUntilReleaseOutside)
+{
+    struct Case
+    {
+        juce::Point<float> release;
+        bool hoveredAfterRelease;
+    };
+
+    // The knob sits at (100, 100, 82, 82) in the window, its value box in the bottom 24.
+    const juce::Point<float> dial { 141.0f, 125.0f };
+    const Case cases[] = { { { 141.0f, 20.0f }, false }, { dial, true }, { { 141.0f, 170.0f }, false } };
+
+    for (const auto& c : cases)
+    {
+        vantel::test::FakeWindow window (300, 300);
+        vantel::Knob knob;
+        knob.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 82, 24);
+        knob.setBounds (100, 100, 82, 82);
+        window.addAndMakeVisible (knob);
+
+        window.pointer (dial, true);
+        EXPECT_TRUE (knob.fade.hovered);
+
+        // Out of the knob with the button held: an exit arriving now keeps the highlight.
+        window.pointer ({ 141.0f, 20.0f }, true);
+        knob.mouseExit (mouseAt (knob, { 41.0f, -80.0f }));
+        EXPECT_TRUE (knob.fade.hovered);
+
+        window.pointer (c.release, true);
+        window.pointer (c.release, false);
+        EXPECT_EQ (knob.fade.hovered, c.hoveredAfterRelease) << c.release.toString();
+
+        // The pointer leaves the window before the next case.
+        window.pointer (juce::MouseInputSource::offscreenMousePos, false);
+    }
 }
 
 TEST_F (KnobFixture, DisabledKnobIgnoresDragsAndDoubleClicks)
