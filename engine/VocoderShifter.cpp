@@ -18,7 +18,7 @@ void VocoderShifter::prepare (double sampleRate)
     hopSize = fftSize >> 3;
     queueStart = fftSize - hopSize;
     numBins = (fftSize >> 1) | 1;
-    fft = std::make_unique<juce::dsp::FFT> (order);
+    fft.prepare (order);
 
     window.resize ((size_t) fftSize);
     for (int n = 0; n < fftSize; ++n)
@@ -52,9 +52,8 @@ void VocoderShifter::processFrame() noexcept
 
     for (int k = 0; k < n; ++k)
         data[k] = inputQueue[(size_t) k] * window[(size_t) k];
-    std::fill (data + n, data + 2 * n, 0.0f);
 
-    fft->performRealOnlyForwardTransform (data);
+    fft.forward (data);
 
     // Analysis: magnitude, phase and instantaneous frequency (in bins) of each bin.
     float largest = 0.0f;
@@ -120,19 +119,16 @@ void VocoderShifter::processFrame() noexcept
         }
     }
 
-    std::fill (data, data + 2 * n, 0.0f);
+    // Bins that received nothing keep their last output phase.
     for (int i = 1; i <= numBins - 2; ++i)
     {
         const float re = synthesisReal[(size_t) i], im = synthesisImag[(size_t) i];
         if (re != 0.0f || im != 0.0f)
             synthesisPhase[(size_t) i] = Math::atan2 (im, re);
-        data[2 * i] = re;
-        data[2 * i + 1] = im;
-        data[2 * (n - i)] = re;
-        data[2 * (n - i) + 1] = -im;
     }
 
-    fft->performRealOnlyInverseTransform (data);
+    // DC and Nyquist stay zero: no target ever lands there.
+    fft.inverse (synthesisReal.data(), synthesisImag.data(), data);
 
     for (int k = 0; k < n; ++k)
         overlapBuffer[(size_t) k] += (data[k] * window[(size_t) k]) * overlapGain;

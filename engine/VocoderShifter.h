@@ -3,8 +3,8 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include "engine/FastMath.h"
+#include "engine/RealFft.h"
 
-#include <memory>
 #include <vector>
 
 namespace velmora
@@ -27,7 +27,7 @@ struct ExactPhaseMath
 // overlap-added. The output lags the input by about N samples.
 struct VocoderShifter
 {
-    std::unique_ptr<juce::dsp::FFT> fft;
+    RealFft fft; // JUCE's FFT, run as a half-size complex transform
     int order = 0;
     int fftSize = 0;
     int hopSize = 0;

@@ -223,7 +223,7 @@ TEST (VocoderShifter, FrameSizesFollowTheSampleRate)
         EXPECT_EQ (shifter.numBins, c.bins) << c.fs;
         EXPECT_EQ (shifter.queueStart, c.size - c.hop);
         EXPECT_EQ (shifter.queuePosition, shifter.queueStart);
-        EXPECT_EQ (shifter.fft->getSize(), c.size);
+        EXPECT_EQ (shifter.fft.size, c.size);
         EXPECT_EQ (shifter.window[0], 0.0f);
         EXPECT_FLOAT_EQ (shifter.window[(size_t) c.size / 2], 1.0f);
         EXPECT_EQ ((int) shifter.regionStart.size(), c.bins + 1);
