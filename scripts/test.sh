@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds everything and runs the whole test suite
-# (unit, GUI, hosted-VST3 tests) and a bounded fuzzing run of the state reader.
+# (unit, GUI, hosted-VST3 tests) after a bounded fuzzing run of the state reader.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/setup.sh
 scripts/build.sh
+scripts/fuzz.sh
 # The hosted-editor test puts real windows on a virtual display.
 (cd build && xvfb-run -a ctest --output-on-failure)
-scripts/fuzz.sh

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "TestSignals.h"
+
 #include "engine/Allpass.h"
 #include "engine/PreDelay.h"
 
@@ -10,15 +12,7 @@
 
 namespace
 {
-std::vector<float> noise (int count, unsigned seed)
-{
-    std::minstd_rand random (seed);
-    std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
-    std::vector<float> out ((size_t) count);
-    for (auto& x : out)
-        x = dist (random);
-    return out;
-}
+using velmora::test::noise;
 
 // Runs the left channel of a pre-delay whose delay already sits at `delaySamples`.
 std::vector<float> delayed (const std::vector<float>& input, float delaySamples)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "TestSignals.h"
+
 #include "engine/GrainShifter.h"
 #include "engine/VocoderShifter.h"
 #include "support/AllocationCounter.h"
@@ -28,15 +30,7 @@ std::vector<float> sine (double hz, int count, float amplitude = 0.5f)
     return out;
 }
 
-std::vector<float> noise (int count, unsigned seed)
-{
-    std::minstd_rand random (seed);
-    std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
-    std::vector<float> out ((size_t) count);
-    for (auto& x : out)
-        x = dist (random);
-    return out;
-}
+using velmora::test::noise;
 
 template <typename Shifter>
 std::vector<float> run (Shifter& shifter, const std::vector<float>& input)
