@@ -104,14 +104,19 @@ struct Fdn
             pos += length;
         const int k = (int) pos;
         const float t = (float) (pos - k);
+        const float* b = lines[(size_t) line].data();
+
+        // Away from the buffer's ends the four taps need no wrapping.
+        if (k >= 1 && k + 2 < length)
+            return hermite (b[k - 1], b[k], b[k + 1], b[k + 2], t);
+
         const auto wrap = [this] (int index) noexcept
         {
             if (index < 0) return index + length;
             if (index >= length) return index - length;
             return index;
         };
-        const auto& b = lines[(size_t) line];
-        return hermite (b[(size_t) wrap (k - 1)], b[(size_t) wrap (k)], b[(size_t) wrap (k + 1)], b[(size_t) wrap (k + 2)], t);
+        return hermite (b[wrap (k - 1)], b[wrap (k)], b[wrap (k + 1)], b[wrap (k + 2)], t);
     }
 
     // One sample; freeze blends from normal decay (0) to the 600 s hold (1).
