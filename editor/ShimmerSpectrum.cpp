@@ -75,15 +75,6 @@ void setPlainValue (juce::RangedAudioParameter& parameter, float value)
 
 // Read-outs can show a low cut outside either parameter's range, so they are
 // formatted here rather than through the parameters' own text functions.
-juce::String hzText (float hz)
-{
-    if (hz < 1000.0f)
-        return juce::String (juce::roundToInt (hz)) + " Hz";
-
-    const auto khz = hz / 1000.0f;
-    return (hz < 10000.0f ? juce::String (khz, 1) : juce::String (khz)) + " kHz";
-}
-
 struct HandleDistances
 {
     float low, high;
@@ -118,6 +109,10 @@ ShimmerSpectrum::~ShimmerSpectrum()
 {
     stopTimer();
     processor.analyserActive.store (false);
+
+    // A window closed mid-drag must not leave the host in a gesture.
+    if (draggedHandle >= 0)
+        (draggedHandle == 0 ? lowCutParameter : highCutParameter)->endChangeGesture();
 }
 
 void ShimmerSpectrum::timerCallback()
@@ -269,8 +264,8 @@ void ShimmerSpectrum::paint (juce::Graphics& g)
 
     g.setFont (vantel::Fonts::regular (11.0f));
     g.setColour (vantel::Palette::strong);
-    g.drawText (hzText (lowCutShown), juce::Rectangle<float> (xL - 86.0f, handleY - 19.0f, 80.0f, 14.0f), juce::Justification::centredRight, true);
-    g.drawText (hzText (highCut), juce::Rectangle<float> (xH + 6.0f, handleY - 19.0f, 80.0f, 14.0f), juce::Justification::centredLeft, true);
+    g.drawText (VelmoraProcessor::frequencyText (lowCutShown), juce::Rectangle<float> (xL - 86.0f, handleY - 19.0f, 80.0f, 14.0f), juce::Justification::centredRight, true);
+    g.drawText (VelmoraProcessor::frequencyText (highCut), juce::Rectangle<float> (xH + 6.0f, handleY - 19.0f, 80.0f, 14.0f), juce::Justification::centredLeft, true);
 
     const auto dotAt = [&] (float x, float amount)
     {

@@ -64,12 +64,15 @@ void AboutPanel::open()
 
 void AboutPanel::openLicenses()
 {
+    if (licensesView == nullptr)
+        return;
+
     licensesView->setVisible (true);
     licensesView->toFront (false);
 
     // The text goes into the editor on first opening only; it is long.
     if (licensesView->editor.isEmpty())
-        licensesView->editor.setText (info.licenses, false);
+        licensesView->editor.setText (licensesView->text, false);
 
     licensesView->editor.moveCaretToTop (false);
 

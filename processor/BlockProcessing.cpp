@@ -31,18 +31,18 @@ struct ParameterTargets
 ParameterTargets mapParameters (const VelmoraProcessor& p)
 {
     const auto limit = (float) p.frequencyLimit;
-    const float lowCut = p.lowCutParam->load(), highCut = p.highCutParam->load();
+    const float lowCut = VelmoraProcessor::readParameter (p.lowCutParam), highCut = VelmoraProcessor::readParameter (p.highCutParam);
     // The low cut stays 100 Hz below the high cut, and both stay within 20 Hz ... 0.45 fs.
     const auto limitCutoff = [limit] (float x) { return x < 20.0f ? 20.0f : std::min (x, limit); };
-    const float output = p.outputParam->load();
+    const float output = VelmoraProcessor::readParameter (p.outputParam);
     return {
         limitCutoff (std::min (lowCut, highCut - 100.0f)),
         limitCutoff (highCut),
-        p.shimmerParam->load() * 0.01f * 0.7f,
-        p.mixParam->load() * 0.01f,
+        VelmoraProcessor::readParameter (p.shimmerParam) * 0.01f * 0.7f,
+        VelmoraProcessor::readParameter (p.mixParam) * 0.01f,
         output > -100.0f ? std::pow (10.0f, 0.05f * output) : 0.0f,
-        p.duckParam->load() * 0.01f,
-        juce::jlimit (0.0f, 150.0f, p.widthParam->load()) * 0.01f,
+        VelmoraProcessor::readParameter (p.duckParam) * 0.01f,
+        juce::jlimit (0.0f, 150.0f, VelmoraProcessor::readParameter (p.widthParam)) * 0.01f,
     };
 }
 } // namespace
@@ -83,7 +83,7 @@ void VelmoraProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 
     const int steps = (int) std::floor (0.02 * fs);
     const auto targets = mapParameters (*this);
-    const bool vocoder = juce::roundToInt (shifterParam->load()) == 1;
+    const bool vocoder = juce::roundToInt (readParameter (shifterParam)) == 1;
     const auto settle = [steps] (auto& smoother, float value)
     {
         smoother.reset (steps);
@@ -114,7 +114,7 @@ void VelmoraProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 
 void VelmoraProcessor::updateShimmerSettings()
 {
-    const int index = juce::roundToInt (pitchParam->load()) > 0 ? 1 : 0;
+    const int index = juce::roundToInt (readParameter (pitchParam)) > 0 ? 1 : 0;
     const float ratio = std::exp2 ((float) pitchSemitones[index] / 12.0f);
     for (auto& shifter : grainShifters)
         shifter.ratio = ratio;
@@ -122,7 +122,7 @@ void VelmoraProcessor::updateShimmerSettings()
         shifter.ratio = ratio;
 
     // exp(-3) ~ 0.05: the bloom follower covers 95 % of a rise in `bloom` seconds.
-    const float bloom = juce::jlimit (0.0f, 4.0f, bloomParam->load());
+    const float bloom = juce::jlimit (0.0f, 4.0f, readParameter (bloomParam));
     bloomEnabled = bloom > 0.005f;
     bloomCoefficient = bloomEnabled ? (float) std::exp (-3.0 / (engineSampleRate * bloom)) : 0.0f;
 
@@ -130,7 +130,7 @@ void VelmoraProcessor::updateShimmerSettings()
     shimmerBandLimit1.setCutoffFrequency (cutoff);
     shimmerBandLimit2.setCutoffFrequency (cutoff);
 
-    const int shifter = juce::roundToInt (shifterParam->load());
+    const int shifter = juce::roundToInt (readParameter (shifterParam));
     grainsMix.setTargetValue (shifter == 0 ? 1.0f : 0.0f);
     vocoderMix.setTargetValue (shifter == 1 ? 1.0f : 0.0f);
 }
@@ -144,8 +144,8 @@ void VelmoraProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
         return;
     const int numSamples = buffer.getNumSamples();
 
-    liveNetwork.configure (sizeParam->load(), decayParam->load(), dampingParam->load(), modulationParam->load());
-    preDelay.setTarget (preDelayParam->load(), (float) engineSampleRate);
+    liveNetwork.configure (readParameter (sizeParam), readParameter (decayParam), readParameter (dampingParam), readParameter (modulationParam));
+    preDelay.setTarget (readParameter (preDelayParam), (float) engineSampleRate);
     updateShimmerSettings();
 
     const auto targets = mapParameters (*this);
@@ -293,8 +293,8 @@ void VelmoraProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
                 stashActive = false;
         }
 
-        livePowerL = levelSmoothing * livePowerL + (1.0f - levelSmoothing) * tankOutL * tankOutL;
-        livePowerR = levelSmoothing * livePowerR + (1.0f - levelSmoothing) * tankOutR * tankOutR;
+        livePowerL = levelSmoothing * livePowerL + (1.0f - levelSmoothing) * (tankOutL * tankOutL);
+        livePowerR = levelSmoothing * livePowerR + (1.0f - levelSmoothing) * (tankOutR * tankOutR);
 
         const float mid = (tankOutL + tankOutR) * 0.5f;
         const float side = width * (tankOutL - tankOutR) * 0.5f;

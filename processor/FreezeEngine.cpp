@@ -5,8 +5,8 @@
 void VelmoraProcessor::resetFreezeEngine()
 {
     const double fs = engineSampleRate;
-    frozen = freezeParam->load() > 0.5f;
-    dualFreeze = juce::roundToInt (freezeModeParam->load()) == 1;
+    frozen = readParameter (freezeParam) > 0.5f;
+    dualFreeze = juce::roundToInt (readParameter (freezeModeParam)) == 1;
 
     // A freeze that is on while preparing has no layer: in Single mode the live
     // network then takes no input until the freeze is released.
@@ -40,13 +40,13 @@ void VelmoraProcessor::resetFreezeEngine()
 
 void VelmoraProcessor::runFreezeStateMachine (bool refreeze)
 {
-    const bool freezeOn = freezeParam->load() > 0.5f;
+    const bool freezeOn = readParameter (freezeParam) > 0.5f;
 
     if (freezeOn && ! frozen)
     {
         frozen = true;
         captureRequested = true;
-        dualFreeze = juce::roundToInt (freezeModeParam->load()) == 1;
+        dualFreeze = juce::roundToInt (readParameter (freezeModeParam)) == 1;
         if (! dualFreeze)
             liveInputGain.setCurrentAndTargetValue (0.0f);
     }

@@ -1,7 +1,6 @@
 #include "processor/VelmoraProcessor.h"
 
 #include <cmath>
-#include <cstdio>
 
 namespace
 {
@@ -38,21 +37,16 @@ float numberValue (const juce::String& text)
 }
 
 // Shortest form with up to six significant digits and no trailing zeros
-// (20 -> "20", 12.5 -> "12.5").
+// (20 -> "20", 12.5 -> "12.5"), for the 10 ... 20 kHz this is used for;
+// JUCE's formatting is locale-independent, unlike printf's.
 juce::String generalNumber (float value)
 {
-    char text[32];
-    std::snprintf (text, sizeof (text), "%.6g", (double) value);
-    return text;
+    return juce::String (value, 4).trimCharactersAtEnd ("0").trimCharactersAtEnd (".");
 }
 
 juce::String hzText (float value, int)
 {
-    if (value < 1000.0f)
-        return juce::String (juce::roundToInt (value)) + " Hz";
-
-    const float kilohertz = value / 1000.0f;
-    return (value < 10000.0f ? juce::String (kilohertz, 1) : generalNumber (kilohertz)) + " kHz";
+    return VelmoraProcessor::frequencyText (value);
 }
 
 float hzValue (const juce::String& text)
@@ -90,6 +84,15 @@ std::unique_ptr<juce::AudioParameterFloat> hzParam (const char* paramId, const c
                                                                     .withValueFromStringFunction (hzValue));
 }
 } // namespace
+
+juce::String VelmoraProcessor::frequencyText (float hz)
+{
+    if (hz < 1000.0f)
+        return juce::String (juce::roundToInt (hz)) + " Hz";
+
+    const float kilohertz = hz / 1000.0f;
+    return (hz < 10000.0f ? juce::String (kilohertz, 1) : generalNumber (kilohertz)) + " kHz";
+}
 
 juce::AudioProcessorValueTreeState::ParameterLayout VelmoraProcessor::createParameterLayout()
 {

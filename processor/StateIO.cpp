@@ -27,13 +27,16 @@ bool readerCanParseSafely (const juce::String& text)
     if (body.contains ("<?"))
         return false;
 
+    // Opening tags go one level down; closing tags and "/>" come back up.
     int depth = 0;
     for (auto p = body.getCharPointer(); ! p.isEmpty(); ++p)
     {
-        if (*p != '<')
-            continue;
         const auto next = p[1];
-        if (next == '/')
+        if (*p == '/' && next == '>')
+            --depth;
+        else if (*p != '<')
+            continue;
+        else if (next == '/')
             --depth;
         else if (next != '!' && ++depth > maximumElementDepth)
             return false;

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <atomic>
+#include <cmath>
 
 #include "engine/Allpass.h"
 #include "engine/Fdn.h"
@@ -21,6 +22,10 @@ public:
     ~VelmoraProcessor() override;
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    // "150 Hz", "4.5 kHz", "12.5 kHz": the text of the frequency parameters,
+    // also shown by the spectrum display's handles.
+    static juce::String frequencyText (float hz);
 
     const juce::String getName() const override { return "Velmora"; }
 
@@ -57,6 +62,14 @@ public:
     std::atomic<bool> analyserActive { false };
 
     std::atomic<float> accentHue { 0.0f };
+
+    // A parameter's plain value as the engine reads it: a value that is not a
+    // number (a misbehaving host) reads as 0, which every mapping then clamps.
+    static float readParameter (const std::atomic<float>* parameter) noexcept
+    {
+        const float value = parameter->load (std::memory_order_relaxed);
+        return std::isfinite (value) ? value : 0.0f;
+    }
 
     std::atomic<float>* preDelayParam = nullptr;
     std::atomic<float>* sizeParam = nullptr;

@@ -321,3 +321,23 @@ TEST_F (BlockProcessingTest, NonFiniteAndDenormalInputNeitherCrashesNorPoisonsTh
             ASSERT_TRUE (std::isfinite (s));
     EXPECT_GT (energy (out[0], 48000, 96000), 1.0e-6); // the reverb still rings
 }
+
+TEST_F (BlockProcessingTest, NonFiniteParameterValuesAreAbsorbed)
+{
+    prepare();
+    const auto input = noise (4800, 0.5f);
+    run ({ input, input });
+
+    // A misbehaving host can leave a NaN in a parameter; the engine reads it as 0.
+    for (auto* parameter : { processor.preDelayParam, processor.sizeParam, processor.decayParam, processor.dampingParam,
+                             processor.modulationParam, processor.lowCutParam, processor.highCutParam, processor.widthParam,
+                             processor.bloomParam, processor.duckParam })
+        parameter->store (std::numeric_limits<float>::quiet_NaN());
+
+    auto burst = noise (4800, 0.5f);
+    burst.resize (48000, 0.0f);
+    const auto out = run ({ burst, burst });
+    for (const auto& channel : out)
+        for (float s : channel)
+            ASSERT_TRUE (std::isfinite (s));
+}

@@ -276,3 +276,12 @@ TEST_F (StateTest, ProgramListIsOneNamelessProgram)
     EXPECT_TRUE (processor.getProgramName (0).isEmpty());
     EXPECT_EQ (processor.apvts.state.toXmlString(), before);
 }
+
+TEST_F (StateTest, ManyFlatChildrenAreNotMistakenForDeepNesting)
+{
+    juce::String children;
+    for (int i = 0; i < 200; ++i)
+        children << "<EXTRA id=\"x" << i << "\" value=\"1\"/>";
+    restore (blobFromText (stateXml ("stateVersion=\"4\"", children + "<PARAM id=\"decay\" value=\"3\"/>")));
+    EXPECT_FLOAT_EQ (value ("decay"), 3.0f);
+}
