@@ -171,28 +171,20 @@ TEST (PitchShifters, FlushRestartsLikeAFreshInstance)
     {
         const auto fresh = shift (mode, 0.5f, input);
         std::vector<float> flushed, silence;
+        const auto afterFlushes = [&] (auto shifter)
+        {
+            shifter.prepare (fs);
+            shifter.ratio = 0.5f;
+            run (shifter, history);
+            shifter.flush();
+            silence = run (shifter, std::vector<float> (10000, 0.0f));
+            shifter.flush();
+            flushed = run (shifter, input);
+        };
         if (mode == Mode::grains)
-        {
-            GrainShifter shifter;
-            shifter.prepare (fs);
-            shifter.ratio = 0.5f;
-            run (shifter, history);
-            shifter.flush();
-            silence = run (shifter, std::vector<float> (10000, 0.0f));
-            shifter.flush();
-            flushed = run (shifter, input);
-        }
+            afterFlushes (GrainShifter {});
         else
-        {
-            VocoderShifter shifter;
-            shifter.prepare (fs);
-            shifter.ratio = 0.5f;
-            run (shifter, history);
-            shifter.flush();
-            silence = run (shifter, std::vector<float> (10000, 0.0f));
-            shifter.flush();
-            flushed = run (shifter, input);
-        }
+            afterFlushes (VocoderShifter {});
         EXPECT_EQ (silence, std::vector<float> (10000, 0.0f)) << name (mode);
         EXPECT_EQ (flushed, fresh) << name (mode);
     }
