@@ -280,10 +280,13 @@ void VelmoraProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
         tankOutL = oL * normalisation * clearGain;
         tankOutR = oR * normalisation * clearGain;
 
+        // The newest layer's fade-in, shared by the stash (its complement) and the layer itself.
+        const float activeFadeIn = activeLayer < 0 ? 1.0f : raisedCosine (layers[(size_t) activeLayer].progress);
+
         // The stash rings out the pre-capture tail along the complement of the layer's fade-in.
         if (stashActive)
         {
-            const float h = activeLayer < 0 ? 1.0f : raisedCosine (layers[(size_t) activeLayer].progress);
+            const float h = activeFadeIn;
             float sL, sR;
             stashNetwork.process ((1.0f - fade) * dL, (1.0f - fade) * dR, sL, sR, 0.0f);
             const float w = (1.0f - h) * clearGain * stashNetwork.normalisation;
@@ -335,7 +338,7 @@ void VelmoraProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
             const float zL = yL * layer.correctionL;
             const float zR = yR * layer.correctionR;
 
-            const float h = raisedCosine (layer.progress);
+            const float h = k == activeLayer ? activeFadeIn : raisedCosine (layer.progress);
             layer.progress = std::min (layer.progress + progressStep, 1.0f);
             const float release = layer.releaseGain >= 1.0f ? 1.0f : std::sin (pi * 0.5f * layer.releaseGain);
             const float gain = clearGain * n * release * h * 0.5f;

@@ -61,14 +61,22 @@ juce::ParameterID id (const char* name)
     return { name, 1 };
 }
 
+using ToText = juce::String (*) (float, int);
+using FromText = float (*) (const juce::String&);
+
+std::unique_ptr<juce::AudioParameterFloat> floatParam (const char* paramId, const char* name,
+                                                       juce::NormalisableRange<float> range, float defaultValue,
+                                                       const char* label, ToText toText, FromText fromText)
+{
+    return std::make_unique<juce::AudioParameterFloat> (id (paramId), name, range, defaultValue,
+                                                        Attributes().withLabel (label)
+                                                                    .withStringFromValueFunction (toText)
+                                                                    .withValueFromStringFunction (fromText));
+}
+
 std::unique_ptr<juce::AudioParameterFloat> percentParam (const char* paramId, const char* name, float defaultValue)
 {
-    return std::make_unique<juce::AudioParameterFloat> (id (paramId), name,
-                                                        juce::NormalisableRange<float> (0.0f, 100.0f, 0.1f, 1.0f),
-                                                        defaultValue,
-                                                        Attributes().withLabel ("%")
-                                                                    .withStringFromValueFunction (percentText)
-                                                                    .withValueFromStringFunction (percentValue));
+    return floatParam (paramId, name, { 0.0f, 100.0f, 0.1f, 1.0f }, defaultValue, "%", percentText, percentValue);
 }
 
 // The skew puts the geometric mean of the range at mid-travel.
@@ -77,11 +85,7 @@ std::unique_ptr<juce::AudioParameterFloat> hzParam (const char* paramId, const c
 {
     const float centre = std::sqrt (minHz * maxHz);
     const float skew = std::log (0.5f) / std::log ((centre - minHz) / (maxHz - minHz));
-    return std::make_unique<juce::AudioParameterFloat> (id (paramId), name,
-                                                        juce::NormalisableRange<float> (minHz, maxHz, 0.0f, skew),
-                                                        defaultHz,
-                                                        Attributes().withStringFromValueFunction (hzText)
-                                                                    .withValueFromStringFunction (hzValue));
+    return floatParam (paramId, name, { minHz, maxHz, 0.0f, skew }, defaultHz, "", hzText, hzValue);
 }
 } // namespace
 
@@ -99,17 +103,9 @@ juce::AudioProcessorValueTreeState::ParameterLayout VelmoraProcessor::createPara
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
 
     // 0.43067655 puts 100 ms at mid-travel; 0.3480996 puts sqrt(10) s there.
-    layout.add (std::make_unique<juce::AudioParameterFloat> (id ("preDelay"), "Pre-Delay",
-                                                             juce::NormalisableRange<float> (0.0f, 500.0f, 1.0f, 0.43067655f), 20.0f,
-                                                             Attributes().withLabel ("ms")
-                                                                         .withStringFromValueFunction (millisecondsText)
-                                                                         .withValueFromStringFunction (numberValue)));
+    layout.add (floatParam ("preDelay", "Pre-Delay", { 0.0f, 500.0f, 1.0f, 0.43067655f }, 20.0f, "ms", millisecondsText, numberValue));
     layout.add (percentParam ("size", "Size", 70.0f));
-    layout.add (std::make_unique<juce::AudioParameterFloat> (id ("decay"), "Decay",
-                                                             juce::NormalisableRange<float> (0.5f, 20.0f, 0.01f, 0.3480996f), 5.0f,
-                                                             Attributes().withLabel ("s")
-                                                                         .withStringFromValueFunction (secondsText)
-                                                                         .withValueFromStringFunction (numberValue)));
+    layout.add (floatParam ("decay", "Decay", { 0.5f, 20.0f, 0.01f, 0.3480996f }, 5.0f, "s", secondsText, numberValue));
     layout.add (hzParam ("damping", "Damping", 1000.0f, 20000.0f, 9000.0f));
     layout.add (percentParam ("modulation", "Modulation", 40.0f));
     layout.add (std::make_unique<juce::AudioParameterChoice> (id ("pitch"), "Pitch", juce::StringArray { "-24", "-12" }, 1));
@@ -117,24 +113,13 @@ juce::AudioProcessorValueTreeState::ParameterLayout VelmoraProcessor::createPara
     layout.add (hzParam ("lowCut", "Low Cut", 20.0f, 19900.0f, 150.0f));
     layout.add (hzParam ("highCut", "High Cut", 100.0f, 20000.0f, 4500.0f));
     layout.add (percentParam ("mix", "Mix", 35.0f));
-    layout.add (std::make_unique<juce::AudioParameterFloat> (id ("output"), "Output",
-                                                             juce::NormalisableRange<float> (-24.0f, 24.0f, 0.1f, 1.0f), 0.0f,
-                                                             Attributes().withLabel ("dB")
-                                                                         .withStringFromValueFunction (decibelText)
-                                                                         .withValueFromStringFunction (numberValue)));
+    layout.add (floatParam ("output", "Output", { -24.0f, 24.0f, 0.1f, 1.0f }, 0.0f, "dB", decibelText, numberValue));
     layout.add (std::make_unique<juce::AudioParameterChoice> (id ("shifter"), "Mode", juce::StringArray { "Grains", "Vocoder" }, 0));
     layout.add (std::make_unique<juce::AudioParameterBool> (id ("freeze"), "Freeze", false));
     layout.add (std::make_unique<juce::AudioParameterChoice> (id ("freezeMode"), "Freeze Mode", juce::StringArray { "Single", "Dual" }, 0));
-    layout.add (std::make_unique<juce::AudioParameterFloat> (id ("bloom"), "Bloom",
-                                                             juce::NormalisableRange<float> (0.0f, 4.0f, 0.01f, 1.0f), 0.0f,
-                                                             Attributes().withLabel ("s")
-                                                                         .withStringFromValueFunction (secondsText)
-                                                                         .withValueFromStringFunction (numberValue)));
+    layout.add (floatParam ("bloom", "Bloom", { 0.0f, 4.0f, 0.01f, 1.0f }, 0.0f, "s", secondsText, numberValue));
     layout.add (percentParam ("duck", "Duck", 0.0f));
-    layout.add (std::make_unique<juce::AudioParameterFloat> (id ("width"), "Width",
-                                                             juce::NormalisableRange<float> (0.0f, 150.0f, 0.1f, 1.0f), 100.0f,
-                                                             Attributes().withLabel ("%")
-                                                                         .withStringFromValueFunction (percentText)
-                                                                         .withValueFromStringFunction (percentValue)));
+    // Width reaches 150 % and uses the percent texts without the percent helper's range.
+    layout.add (floatParam ("width", "Width", { 0.0f, 150.0f, 0.1f, 1.0f }, 100.0f, "%", percentText, percentValue));
     return layout;
 }

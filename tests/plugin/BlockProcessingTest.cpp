@@ -2,6 +2,7 @@
 
 #include "processor/VelmoraProcessor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -42,6 +43,19 @@ protected:
                 std::copy (buffer.getReadPointer (ch), buffer.getReadPointer (ch) + n, signal[(size_t) ch].data() + start);
         }
         return signal;
+    }
+
+    // A short noise burst and its tail; every output sample must be finite.
+    std::vector<std::vector<float>> finiteBurstResponse (int length)
+    {
+        auto burst = noise (4800, 0.5f);
+        burst.resize ((size_t) length, 0.0f);
+        auto out = run ({ burst, burst });
+        long nonFinite = 0;
+        for (const auto& channel : out)
+            nonFinite += std::count_if (channel.begin(), channel.end(), [] (float s) { return ! std::isfinite (s); });
+        EXPECT_EQ (nonFinite, 0);
+        return out;
     }
 
     std::vector<float> noise (int length, float amplitude)
@@ -313,12 +327,7 @@ TEST_F (BlockProcessingTest, NonFiniteAndDenormalInputNeitherCrashesNorPoisonsTh
     std::vector<float> denormals (48000, 1.0e-40f);
     run ({ denormals, denormals });
 
-    auto burst = noise (4800, 0.5f);
-    burst.resize (96000, 0.0f);
-    const auto out = run ({ burst, burst });
-    for (const auto& channel : out)
-        for (float s : channel)
-            ASSERT_TRUE (std::isfinite (s));
+    const auto out = finiteBurstResponse (96000);
     EXPECT_GT (energy (out[0], 48000, 96000), 1.0e-6); // the reverb still rings
 }
 
@@ -334,10 +343,5 @@ TEST_F (BlockProcessingTest, NonFiniteParameterValuesAreAbsorbed)
                              processor.bloomParam, processor.duckParam })
         parameter->store (std::numeric_limits<float>::quiet_NaN());
 
-    auto burst = noise (4800, 0.5f);
-    burst.resize (48000, 0.0f);
-    const auto out = run ({ burst, burst });
-    for (const auto& channel : out)
-        for (float s : channel)
-            ASSERT_TRUE (std::isfinite (s));
+    finiteBurstResponse (48000);
 }
