@@ -8,14 +8,12 @@
 namespace velmora::fastmath
 {
 // sin(2 pi p) for p in [0, 1); odd Taylor series to degree 17 after folding
-// into [-pi/2, pi/2]. |error| < 1e-11.
+// into [-pi/2, pi/2] with selects, so loops over it vectorise. |error| < 1e-11.
 inline double sinCycles (double p) noexcept
 {
-    double x = p >= 0.5 ? p - 1.0 : p;    // [-0.5, 0.5)
-    if (x > 0.25)
-        x = 0.5 - x;
-    else if (x < -0.25)
-        x = -0.5 - x;
+    double x = p >= 0.5 ? p - 1.0 : p; // [-0.5, 0.5)
+    x = x > 0.25 ? 0.5 - x : x;
+    x = x < -0.25 ? -0.5 - x : x;
     const double t = 6.283185307179586 * x; // [-pi/2, pi/2]
     const double s = t * t;
     return t * (1.0 + s * (-1.0 / 6.0 + s * (1.0 / 120.0 + s * (-1.0 / 5040.0 + s * (1.0 / 362880.0
@@ -46,6 +44,26 @@ inline float atan2 (float y, float x) noexcept
     if (x < 0.0f)
         r = 3.14159265f - r;
     return std::signbit (y) ? -r : r;
+}
+
+// sin (x) and cos (x) in single precision for |x| < 2^15: reduction by pi/2
+// in three parts (Cody-Waite), then Taylor series on [-pi/4, pi/4] and a
+// quadrant swap done with selects rather than branches.
+// |error| < 2e-7 + 6e-8 |x| / 1000, about the float spacing of the argument.
+inline void sincos (float x, float& sine, float& cosine) noexcept
+{
+    const float scaled = x * 0.63661977f; // 2 / pi
+    const int quadrant = (int) (scaled + (scaled < 0.0f ? -0.5f : 0.5f));
+    const float n = (float) quadrant;
+    const float r = ((x - n * 1.5703125f) - n * 4.837512969970703125e-4f) - n * 7.54978995489188216e-8f;
+    const float r2 = r * r;
+    const float s = r * (1.0f + r2 * (-1.0f / 6.0f + r2 * (1.0f / 120.0f + r2 * (-1.0f / 5040.0f + r2 * (1.0f / 362880.0f)))));
+    const float c = 1.0f + r2 * (-0.5f + r2 * (1.0f / 24.0f + r2 * (-1.0f / 720.0f + r2 * (1.0f / 40320.0f + r2 * (-1.0f / 3628800.0f)))));
+    const bool swap = (quadrant & 1) != 0;
+    const float sinBase = swap ? c : s;
+    const float cosBase = swap ? s : c;
+    sine = (quadrant & 2) != 0 ? -sinBase : sinBase;
+    cosine = ((quadrant + 1) & 2) != 0 ? -cosBase : cosBase;
 }
 
 // Rounds half away from zero, exactly as std::round, for |x| < 2^31.

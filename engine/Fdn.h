@@ -123,22 +123,26 @@ struct Fdn
     void process (float inL, float inR, float& outL, float& outR, float freeze) noexcept
     {
         const float a = (1.0f - freeze) * dampingCoefficient;
+        const float m = modulationDepth;
+        float r[numLines];
         float v[numLines];
 
+        // Smoothed delays and LFOs first: a branch-free pass over the lines the
+        // compiler runs on SIMD lanes; the reads that need them follow.
         for (int i = 0; i < numLines; ++i)
         {
             currentDelay[i] = targetDelay[i] + delaySmoothing * (currentDelay[i] - targetDelay[i]);
+            const double p = lfoPhase[i] + lfoIncrement[i];
+            lfoPhase[i] = p >= 1.0 ? p - 1.0 : p;
+            r[i] = (currentDelay[i] + m) + m * (float) fastmath::sinCycles (lfoPhase[i]);
+        }
 
-            double p = lfoPhase[i] + lfoIncrement[i];
-            if (p >= 1.0)
-                p -= 1.0;
-            lfoPhase[i] = p;
+        for (int i = 0; i < numLines; ++i)
+            v[i] = read (i, r[i]);
 
-            const float m = modulationDepth;
-            const float r = (currentDelay[i] + m) + m * (float) fastmath::sinCycles (p);
-            const float y = read (i, r);
-
-            dampState[i] = y + a * (dampState[i] - y);
+        for (int i = 0; i < numLines; ++i)
+        {
+            dampState[i] = v[i] + a * (dampState[i] - v[i]);
             v[i] = dampState[i] * (decayGain[i] + freeze * (freezeGain[i] - decayGain[i]));
         }
 

@@ -1,79 +1,119 @@
 #pragma once
 
-#include <juce_dsp/juce_dsp.h>
+#include "engine/ComplexFft.h"
 
 #include <cmath>
-#include <complex>
-#include <memory>
 #include <vector>
 
 namespace velmora
 {
-// Real transform of N samples through JUCE's complex FFT of N/2 points: even
-// and odd samples travel as one complex signal and are separated afterwards.
-// JUCE's own real-only transform runs a full N-point complex FFT, so this
-// halves the cost of the vocoder's transforms; results agree within float
-// rounding (checked against JUCE's real-only transform).
+// Real transform of N samples through a complex FFT of N/2 points: even and
+// odd samples travel as one complex signal and are separated afterwards. The
+// spectrum is split into real and imaginary arrays of N/2 + 1 bins. Results
+// agree with JUCE's real-only transforms within float rounding (checked by
+// the engine tests).
 struct RealFft
 {
-    using Complex = std::complex<float>;
-
-    std::unique_ptr<juce::dsp::FFT> half;
+    ComplexFft half;
     int size = 0;
-    std::vector<Complex> twiddles; // e^(-2 pi i k / N), k < N/2
-    std::vector<Complex> scratch;  // N/2 values
+    std::vector<float> twiddleRe, twiddleIm; // e^(-2 pi i k / N), k < N/2
+    std::vector<float> packed;               // N floats: the half-size signal, real then imaginary
+    std::vector<float> transformed;          // N floats: its transform, real then imaginary
 
     void prepare (int order)
     {
         size = 1 << order;
         const int m = size / 2;
-        half = std::make_unique<juce::dsp::FFT> (order - 1);
-        twiddles.resize ((size_t) m);
+        half.prepare (order - 1);
+        twiddleRe.resize ((size_t) m);
+        twiddleIm.resize ((size_t) m);
         for (int k = 0; k < m; ++k)
         {
-            const double angle = -2.0 * juce::MathConstants<double>::pi * k / size;
-            twiddles[(size_t) k] = { (float) std::cos (angle), (float) std::sin (angle) };
+            const double angle = -6.283185307179586 * k / size;
+            twiddleRe[(size_t) k] = (float) std::cos (angle);
+            twiddleIm[(size_t) k] = (float) std::sin (angle);
         }
-        scratch.assign ((size_t) m, {});
+        packed.assign ((size_t) size, 0.0f);
+        transformed.assign ((size_t) size, 0.0f);
     }
 
-    // data: N real samples in, bins 0 ... N/2 out as interleaved (re, im).
-    // Needs room for N + 2 floats.
-    void forward (float* data) noexcept
+    // N real samples in; bins 0 ... N/2 out. The input is read completely
+    // before any bin is written, so it may share memory with the outputs.
+    void forward (const float* input, float* re, float* im) noexcept
     {
         const int m = size / 2;
-        auto* z = reinterpret_cast<Complex*> (data);
-        half->perform (z, scratch.data(), false);
-
-        // X[k] = E[k] + W^k O[k], with E and O the spectra of the even and odd
-        // samples; written out in real arithmetic, which the compiler keeps inline.
-        for (int k = 0; k <= m; ++k)
+        float* zr = packed.data();
+        float* zi = zr + m;
+        for (int n = 0; n < m; ++n)
         {
-            const Complex zk = scratch[(size_t) (k % m)];
-            const Complex zm = scratch[(size_t) ((m - k) % m)];
-            const float evenRe = 0.5f * (zk.real() + zm.real()), evenIm = 0.5f * (zk.imag() - zm.imag());
-            const float oddRe = 0.5f * (zk.imag() + zm.imag()), oddIm = -0.5f * (zk.real() - zm.real());
-            const Complex w = k < m ? twiddles[(size_t) k] : Complex (-1.0f, 0.0f);
-            z[k] = { evenRe + w.real() * oddRe - w.imag() * oddIm, evenIm + w.real() * oddIm + w.imag() * oddRe };
+            zr[n] = input[2 * n];
+            zi[n] = input[2 * n + 1];
         }
+
+        float* fr = transformed.data();
+        float* fi = fr + m;
+        half.perform (zr, zi, fr, fi);
+
+        separate (m, fr, fi, twiddleRe.data(), twiddleIm.data(), re, im);
+        const float dc = fr[0], dcOdd = fi[0];
+        re[0] = dc + dcOdd;
+        im[0] = 0.0f;
+        re[m] = dc - dcOdd;
+        im[m] = 0.0f;
     }
 
     // Bins 0 ... N/2 of a real signal's spectrum in; N samples out, scaled by
-    // 1/N as JUCE's inverse transforms are.
+    // 1/N as JUCE's inverse transforms are. The output must not overlap the bins.
     void inverse (const float* re, const float* im, float* out) noexcept
     {
         const int m = size / 2;
+        float* zr = packed.data();
+        float* zi = zr + m;
+        combine (m, 1.0f / (float) size, re, im, twiddleRe.data(), twiddleIm.data(), zr, zi);
+
+        // The inverse transform is the forward one with real and imaginary parts swapped.
+        float* fr = transformed.data();
+        float* fi = fr + m;
+        half.perform (zi, zr, fi, fr);
+
+        for (int n = 0; n < m; ++n)
+        {
+            out[2 * n] = fr[n];
+            out[2 * n + 1] = fi[n];
+        }
+    }
+
+private:
+    // Bins 1 ... m-1 from the half-size transform f:
+    // X[k] = E[k] + W^k O[k], with E and O the spectra of the even and odd samples.
+    static void separate (int m, const float* __restrict fr, const float* __restrict fi, const float* __restrict wr,
+                          const float* __restrict wi, float* __restrict re, float* __restrict im) noexcept
+    {
+        for (int k = 1; k < m; ++k)
+        {
+            const float evenRe = 0.5f * (fr[k] + fr[m - k]), evenIm = 0.5f * (fi[k] - fi[m - k]);
+            const float oddRe = 0.5f * (fi[k] + fi[m - k]), oddIm = -0.5f * (fr[k] - fr[m - k]);
+            re[k] = evenRe + wr[k] * oddRe - wi[k] * oddIm;
+            im[k] = evenIm + wr[k] * oddIm + wi[k] * oddRe;
+        }
+    }
+
+    // The half-size signal z whose transform holds bins 0 ... m:
+    // E = (X[k] + conj X[m-k]) / 2, O = (X[k] - conj X[m-k]) conj(W^k) / 2, Z = E + i O.
+    // The 1/m of the inverse is folded into the halves as scale = 1/N (exact: powers of two).
+    static void combine (int m, float scale, const float* __restrict re, const float* __restrict im,
+                         const float* __restrict wr, const float* __restrict wi, float* __restrict zr,
+                         float* __restrict zi) noexcept
+    {
         for (int k = 0; k < m; ++k)
         {
-            // E = (X[k] + conj X[m-k]) / 2, O = (X[k] - conj X[m-k]) conj(W^k) / 2, Z = E + i O
-            const float evenRe = 0.5f * (re[k] + re[m - k]), evenIm = 0.5f * (im[k] - im[m - k]);
-            const float diffRe = 0.5f * (re[k] - re[m - k]), diffIm = 0.5f * (im[k] + im[m - k]);
-            const Complex w = twiddles[(size_t) k];
-            const float oddRe = diffRe * w.real() + diffIm * w.imag();
-            const float oddIm = diffIm * w.real() - diffRe * w.imag();
-            scratch[(size_t) k] = { evenRe - oddIm, evenIm + oddRe };
+            const float evenRe = scale * (re[k] + re[m - k]), evenIm = scale * (im[k] - im[m - k]);
+            const float diffRe = scale * (re[k] - re[m - k]), diffIm = scale * (im[k] + im[m - k]);
+            const float oddRe = diffRe * wr[k] + diffIm * wi[k];
+            const float oddIm = diffIm * wr[k] - diffRe * wi[k];
+            zr[k] = evenRe - oddIm;
+            zi[k] = evenIm + oddRe;
         }
-        half->perform (scratch.data(), reinterpret_cast<Complex*> (out), true);
     }
 };
 } // namespace velmora

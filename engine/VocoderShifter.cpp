@@ -9,6 +9,70 @@ namespace
 {
 constexpr float twoPi = 6.2831855f;
 constexpr float overlapGain = 0.33333334f; // Hann applied twice, overlapped 8 times, sums to 3
+
+// The per-bin passes below take restrict pointers and run branch-free, so the
+// compiler can put them on SIMD lanes.
+
+// Magnitude, phase and instantaneous frequency (in bins) of bins [0, count).
+template <typename Math>
+void analyse (int count, float omega, const float* __restrict re, const float* __restrict im,
+              float* __restrict previousPhase, float* __restrict magnitude, float* __restrict phase,
+              float* __restrict trueBin) noexcept
+{
+    for (int k = 0; k < count; ++k)
+    {
+        const float ph = Math::atan2 (im[k], re[k]);
+        float d = ph - previousPhase[k];
+        previousPhase[k] = ph;
+        d -= (float) k * omega;
+        d -= twoPi * Math::round (d / twoPi);
+        magnitude[k] = std::sqrt (re[k] * re[k] + im[k] * im[k]);
+        phase[k] = ph;
+        trueBin[k] = d * 8.0f / twoPi + (float) k;
+    }
+}
+
+// Eight running maxima keep the comparisons independent; values are >= 0.
+float largestOf (const float* values, int count) noexcept
+{
+    float lanes[8] {};
+    int k = 0;
+    for (; k + 8 <= count; k += 8)
+        for (int j = 0; j < 8; ++j)
+            lanes[j] = values[k + j] > lanes[j] ? values[k + j] : lanes[j];
+    float largest = 0.0f;
+    for (; k < count; ++k)
+        largest = values[k] > largest ? values[k] : largest;
+    for (float v : lanes)
+        largest = v > largest ? v : largest;
+    return largest;
+}
+
+// magnitude x (cos, sin) of each bin's locked phase.
+template <typename Math>
+void rotate (int count, const float* __restrict magnitude, const float* __restrict lockedPhase,
+             float* __restrict shiftedReal, float* __restrict shiftedImag) noexcept
+{
+    for (int k = 0; k < count; ++k)
+    {
+        float c, s;
+        Math::sincos (lockedPhase[k], s, c);
+        shiftedReal[k] = magnitude[k] * c;
+        shiftedImag[k] = magnitude[k] * s;
+    }
+}
+
+// New phases of the output bins [first, last) that received something.
+template <typename Math>
+void updatePhases (int first, int last, const float* __restrict re, const float* __restrict im,
+                   float* __restrict phase) noexcept
+{
+    for (int i = first; i < last; ++i)
+    {
+        const float updated = Math::atan2 (im[i], re[i]);
+        phase[i] = (re[i] != 0.0f || im[i] != 0.0f) ? updated : phase[i];
+    }
+}
 } // namespace
 
 void VocoderShifter::prepare (double sampleRate)
@@ -29,9 +93,11 @@ void VocoderShifter::prepare (double sampleRate)
     outputBlock.assign ((size_t) fftSize, 0.0f);
     overlapBuffer.assign ((size_t) fftSize * 2, 0.0f);
     fftBuffer.assign ((size_t) fftSize * 2, 0.0f);
-    for (auto* v : { &previousPhase, &synthesisPhase, &magnitude, &analysisPhase, &trueBin, &synthesisReal, &synthesisImag })
+    for (auto* v : { &previousPhase, &synthesisPhase, &magnitude, &analysisPhase, &trueBin, &synthesisReal, &synthesisImag,
+                     &lockedPhase, &shiftedReal, &shiftedImag })
         v->assign (bins, 0.0f);
     peaks.assign (bins, 0);
+    binTarget.assign (bins, -1);
     regionStart.assign (bins + 1, 0);
     queuePosition = queueStart;
 }
@@ -53,33 +119,25 @@ void VocoderShifter::processFrame() noexcept
     for (int k = 0; k < n; ++k)
         data[k] = inputQueue[(size_t) k] * window[(size_t) k];
 
-    fft.forward (data);
+    // The spectrum replaces the frame: real parts from fftBuffer[0], imaginary from fftBuffer[N].
+    const float* binRe = data;
+    const float* binIm = data + n;
+    fft.forward (data, data, data + n);
 
-    // Analysis: magnitude, phase and instantaneous frequency (in bins) of each bin.
-    float largest = 0.0f;
-    for (int k = 0; k < numBins; ++k)
-    {
-        const float re = data[2 * k], im = data[2 * k + 1];
-        const float ph = Math::atan2 (im, re);
-        float d = ph - previousPhase[(size_t) k];
-        previousPhase[(size_t) k] = ph;
-        d -= (float) k * omega;
-        d -= twoPi * Math::round (d / twoPi);
-        magnitude[(size_t) k] = std::sqrt (re * re + im * im);
-        analysisPhase[(size_t) k] = ph;
-        trueBin[(size_t) k] = d * 8.0f / twoPi + (float) k;
-        largest = std::max (largest, magnitude[(size_t) k]);
-    }
+    analyse<Math> (numBins, omega, binRe, binIm, previousPhase.data(), magnitude.data(), analysisPhase.data(),
+                    trueBin.data());
+    const float* mag = magnitude.data();
 
+    // Peaks, collected without branches: on a noisy spectrum their outcome is a coin toss.
     int numPeaks = 0;
     if (numBins >= 3)
     {
-        const float threshold = largest * 1.0e-6f;
+        const float threshold = largestOf (mag, numBins) * 1.0e-6f;
         for (int i = 1; i <= numBins - 2; ++i)
         {
-            const float m = magnitude[(size_t) i];
-            if (m > threshold && m > magnitude[(size_t) i - 1] && m >= magnitude[(size_t) i + 1])
-                peaks[(size_t) numPeaks++] = i;
+            const float m = mag[i];
+            peaks[(size_t) numPeaks] = i;
+            numPeaks += (m > threshold) & (m > mag[i - 1]) & (m >= mag[i + 1]);
         }
     }
 
@@ -89,15 +147,16 @@ void VocoderShifter::processFrame() noexcept
     {
         int lowest = peaks[(size_t) j - 1];
         for (int k = lowest + 1; k < peaks[(size_t) j]; ++k)
-            if (magnitude[(size_t) k] < magnitude[(size_t) lowest])
-                lowest = k;
+            lowest = mag[k] < mag[lowest] ? k : lowest;
         regionStart[(size_t) j] = lowest;
     }
     regionStart[(size_t) numPeaks] = numBins;
 
-    std::fill (synthesisReal.begin(), synthesisReal.end(), 0.0f);
-    std::fill (synthesisImag.begin(), synthesisImag.end(), 0.0f);
-
+    // Identity phase locking: every bin of a region keeps its phase offset to
+    // the region's peak. Bins of dropped peaks, and bins whose target falls
+    // outside 1 ... numBins - 2, get no target.
+    std::fill (binTarget.begin(), binTarget.end(), -1);
+    std::fill (lockedPhase.begin(), lockedPhase.end(), 0.0f);
     for (int j = 0; j < numPeaks; ++j)
     {
         const int p = peaks[(size_t) j];
@@ -108,24 +167,32 @@ void VocoderShifter::processFrame() noexcept
             continue;
 
         const float base = t * twoPi * 0.125f + synthesisPhase[(size_t) q];
-        for (int k = begin; k < end; ++k)
+        const float peakPhase = analysisPhase[(size_t) p];
+        const int shift = q - p;
+        const int first = std::max (begin, 1 - shift), last = std::min (end, numBins - 1 - shift);
+        for (int k = first; k < last; ++k)
         {
-            const int target = k + q - p;
-            if (target < 1 || target > numBins - 2)
-                continue;
-            const float phi = (base + analysisPhase[(size_t) k]) - analysisPhase[(size_t) p];
-            synthesisReal[(size_t) target] += magnitude[(size_t) k] * std::cos (phi);
-            synthesisImag[(size_t) target] += magnitude[(size_t) k] * std::sin (phi);
+            lockedPhase[(size_t) k] = (base + analysisPhase[(size_t) k]) - peakPhase;
+            binTarget[(size_t) k] = k + shift;
         }
     }
 
-    // Bins that received nothing keep their last output phase.
-    for (int i = 1; i <= numBins - 2; ++i)
+    rotate<Math> (numBins, mag, lockedPhase.data(), shiftedReal.data(), shiftedImag.data());
+
+    // Regions are shifted whole; where shifted regions overlap, their contributions add.
+    std::fill (synthesisReal.begin(), synthesisReal.end(), 0.0f);
+    std::fill (synthesisImag.begin(), synthesisImag.end(), 0.0f);
+    for (int k = 0; k < numBins; ++k)
     {
-        const float re = synthesisReal[(size_t) i], im = synthesisImag[(size_t) i];
-        if (re != 0.0f || im != 0.0f)
-            synthesisPhase[(size_t) i] = Math::atan2 (im, re);
+        const int target = binTarget[(size_t) k];
+        if (target < 0)
+            continue;
+        synthesisReal[(size_t) target] += shiftedReal[(size_t) k];
+        synthesisImag[(size_t) target] += shiftedImag[(size_t) k];
     }
+
+    // Bins that received nothing keep their last output phase.
+    updatePhases<Math> (1, numBins - 1, synthesisReal.data(), synthesisImag.data(), synthesisPhase.data());
 
     // DC and Nyquist stay zero: no target ever lands there.
     fft.inverse (synthesisReal.data(), synthesisImag.data(), data);

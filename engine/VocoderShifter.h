@@ -13,12 +13,18 @@ struct FastPhaseMath
 {
     static float atan2 (float y, float x) noexcept { return fastmath::atan2 (y, x); }
     static float round (float x) noexcept { return fastmath::roundHalfAway (x); }
+    static void sincos (float x, float& s, float& c) noexcept { fastmath::sincos (x, s, c); }
 };
 
 struct ExactPhaseMath
 {
     static float atan2 (float y, float x) noexcept { return std::atan2 (y, x); }
     static float round (float x) noexcept { return std::round (x); }
+    static void sincos (float x, float& s, float& c) noexcept
+    {
+        s = std::sin (x);
+        c = std::cos (x);
+    }
 };
 
 // Phase-vocoder pitch shifter with peak-based identity phase locking: every
@@ -27,7 +33,7 @@ struct ExactPhaseMath
 // overlap-added. The output lags the input by about N samples.
 struct VocoderShifter
 {
-    RealFft fft; // JUCE's FFT, run as a half-size complex transform
+    RealFft fft; // our split-array FFT, run as a half-size complex transform
     int order = 0;
     int fftSize = 0;
     int hopSize = 0;
@@ -39,7 +45,7 @@ struct VocoderShifter
     std::vector<float> inputQueue;
     std::vector<float> outputBlock;
     std::vector<float> overlapBuffer;
-    std::vector<float> fftBuffer;
+    std::vector<float> fftBuffer; // 2N: the windowed frame, then the spectrum (real parts, imaginary from N)
     std::vector<float> previousPhase;
     std::vector<float> synthesisPhase;
     std::vector<float> magnitude;
@@ -48,6 +54,11 @@ struct VocoderShifter
     std::vector<float> synthesisReal, synthesisImag;
     std::vector<int> peaks;
     std::vector<int> regionStart;
+    // Per bin, the phase-locked resynthesis: its phase, its contribution and
+    // the output bin it lands on (-1: dropped).
+    std::vector<float> lockedPhase;
+    std::vector<float> shiftedReal, shiftedImag;
+    std::vector<int> binTarget;
 
     void prepare (double sampleRate);
 

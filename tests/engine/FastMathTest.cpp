@@ -47,6 +47,39 @@ TEST (FastMath, Atan2StaysWithinFloatSpacingOfLibm)
         EXPECT_NEAR (fastmath::atan2 (c.y, c.x), c.expected, 4.0e-7f) << c.y << ", " << c.x;
 }
 
+// The vocoder's synthesis phases reach a few hundred radians (a hop of advance
+// at up to 1024 bins), so the range tested goes well past that.
+TEST (FastMath, SinCosStaysWithinFloatSpacingOfLibm)
+{
+    struct Range { float limit; double tolerance; };
+    for (const auto& range : { Range { 4.0f, 2.0e-7 }, Range { 1000.0f, 3.0e-7 }, Range { 20000.0f, 2.0e-6 } })
+    {
+        std::mt19937 generator (7);
+        std::uniform_real_distribution<float> uniform (-range.limit, range.limit);
+        double worst = 0.0;
+        for (int i = 0; i < 1000000; ++i)
+        {
+            const float x = uniform (generator);
+            float s, c;
+            fastmath::sincos (x, s, c);
+            worst = std::max ({ worst, std::abs ((double) s - std::sin ((double) x)), std::abs ((double) c - std::cos ((double) x)) });
+        }
+        EXPECT_LT (worst, range.tolerance) << "|x| < " << range.limit;
+    }
+
+    float s, c;
+    for (int quadrant = -8; quadrant <= 8; ++quadrant)
+    {
+        const float x = (float) quadrant * 1.5707964f;
+        fastmath::sincos (x, s, c);
+        EXPECT_NEAR (s, std::sin (x), 2.0e-7f) << x;
+        EXPECT_NEAR (c, std::cos (x), 2.0e-7f) << x;
+    }
+    fastmath::sincos (0.0f, s, c);
+    EXPECT_EQ (s, 0.0f);
+    EXPECT_EQ (c, 1.0f);
+}
+
 TEST (FastMath, RoundHalfAwayIsExactlyStdRound)
 {
     std::mt19937 generator (9);
@@ -113,6 +146,8 @@ TEST (FastMath, VocoderSpectrumStaysWithinTolerance)
         const double loudest = *std::max_element (exactBands.begin(), exactBands.end());
         for (size_t i = 0; i < fastBands.size(); ++i)
             if (exactBands[i] > loudest - 40.0)
+            {
                 EXPECT_NEAR (fastBands[i], exactBands[i], 1.0) << "ratio " << ratio << " band " << i;
+            }
     }
 }

@@ -2,12 +2,14 @@
 
 #include "engine/RealFft.h"
 
+#include <juce_dsp/juce_dsp.h>
+
 #include <random>
 
 // The half-size transform against JUCE's full real-only transforms.
 TEST (RealFft, MatchesJuceRealOnlyTransformsWithinRounding)
 {
-    for (int order : { 4, 11, 12 })
+    for (int order : { 2, 4, 11, 12 })
     {
         const int n = 1 << order;
         velmora::RealFft fast;
@@ -20,23 +22,20 @@ TEST (RealFft, MatchesJuceRealOnlyTransformsWithinRounding)
         for (auto& s : signal)
             s = uniform (generator);
 
-        std::vector<float> expected (2 * (size_t) n, 0.0f), actual (2 * (size_t) n, 0.0f);
+        std::vector<float> expected (2 * (size_t) n, 0.0f);
         std::copy (signal.begin(), signal.end(), expected.begin());
-        std::copy (signal.begin(), signal.end(), actual.begin());
         reference.performRealOnlyForwardTransform (expected.data());
-        fast.forward (actual.data());
+        std::vector<float> re ((size_t) n / 2 + 1), im ((size_t) n / 2 + 1), back ((size_t) n);
+        fast.forward (signal.data(), re.data(), im.data());
 
         const float tolerance = 2.0e-6f * (float) n;
-        for (int i = 0; i < n + 2; ++i)
-            ASSERT_NEAR (actual[(size_t) i], expected[(size_t) i], tolerance) << "order " << order << " at " << i;
-
-        // Inverse of the bins alone gives back the signal.
-        std::vector<float> re ((size_t) n / 2 + 1), im ((size_t) n / 2 + 1), back ((size_t) n);
         for (int k = 0; k <= n / 2; ++k)
         {
-            re[(size_t) k] = expected[2 * (size_t) k];
-            im[(size_t) k] = expected[2 * (size_t) k + 1];
+            ASSERT_NEAR (re[(size_t) k], expected[2 * (size_t) k], tolerance) << "order " << order << " at " << k;
+            ASSERT_NEAR (im[(size_t) k], expected[2 * (size_t) k + 1], tolerance) << "order " << order << " at " << k;
         }
+
+        // Inverse of the bins alone gives back the signal.
         fast.inverse (re.data(), im.data(), back.data());
         for (int i = 0; i < n; ++i)
             ASSERT_NEAR (back[(size_t) i], signal[(size_t) i], 1.0e-5f) << "order " << order << " at " << i;
@@ -56,5 +55,41 @@ TEST (RealFft, MatchesJuceRealOnlyTransformsWithinRounding)
         reference.performRealOnlyInverseTransform (mirrored.data());
         for (int i = 0; i < n; ++i)
             ASSERT_NEAR (back[(size_t) i], mirrored[(size_t) i], 1.0e-5f) << "order " << order << " at " << i;
+    }
+}
+
+// The complex transform against a direct DFT in double precision, for every
+// order the passes can meet: even (radix-4 only) and odd (closing radix-2 pass).
+TEST (ComplexFft, MatchesDirectDftForEveryOrder)
+{
+    for (int order = 1; order <= 11; ++order)
+    {
+        const int n = 1 << order;
+        velmora::ComplexFft fft;
+        fft.prepare (order);
+
+        std::mt19937 generator ((unsigned) order);
+        std::uniform_real_distribution<float> uniform (-1.0f, 1.0f);
+        std::vector<float> re ((size_t) n), im ((size_t) n), outRe ((size_t) n), outIm ((size_t) n);
+        for (int i = 0; i < n; ++i)
+        {
+            re[(size_t) i] = uniform (generator);
+            im[(size_t) i] = uniform (generator);
+        }
+        fft.perform (re.data(), im.data(), outRe.data(), outIm.data());
+
+        const double tolerance = 1.0e-6 * n;
+        for (int k = 0; k < n; ++k)
+        {
+            double sumRe = 0.0, sumIm = 0.0;
+            for (int i = 0; i < n; ++i)
+            {
+                const double angle = -6.283185307179586 * (double) ((long long) k * i % n) / n;
+                sumRe += re[(size_t) i] * std::cos (angle) - im[(size_t) i] * std::sin (angle);
+                sumIm += re[(size_t) i] * std::sin (angle) + im[(size_t) i] * std::cos (angle);
+            }
+            ASSERT_NEAR (outRe[(size_t) k], sumRe, tolerance) << "order " << order << " bin " << k;
+            ASSERT_NEAR (outIm[(size_t) k], sumIm, tolerance) << "order " << order << " bin " << k;
+        }
     }
 }

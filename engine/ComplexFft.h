@@ -1,0 +1,177 @@
+#pragma once
+
+#include <cmath>
+#include <vector>
+
+namespace velmora
+{
+// Forward complex FFT of 2^order points on split real and imaginary arrays:
+// a radix-4 Stockham transform (with one radix-2 pass for odd orders). The
+// split layout and the autosorting passes keep every inner loop a plain walk
+// over contiguous floats, which the compiler turns into SIMD; it never
+// allocates or locks after prepare. The unscaled inverse is the forward
+// transform with real and imaginary arrays swapped.
+struct ComplexFft
+{
+    int order = 0;
+    int size = 0;
+    std::vector<float> twiddles; // per radix-4 pass of length n: w^p, w^2p, w^3p (re, im) for p < n/4
+    std::vector<float> work;     // 2 * size: the passes' ping-pong buffer
+
+    void prepare (int newOrder)
+    {
+        order = newOrder;
+        size = 1 << order;
+        twiddles.clear();
+        for (int n = size; n >= 4; n >>= 2)
+        {
+            const int quarter = n / 4;
+            for (int power = 1; power <= 3; ++power)
+            {
+                for (int p = 0; p < quarter; ++p)
+                    twiddles.push_back ((float) std::cos (-6.283185307179586 * power * p / n));
+                for (int p = 0; p < quarter; ++p)
+                    twiddles.push_back ((float) std::sin (-6.283185307179586 * power * p / n));
+            }
+        }
+        work.assign (2 * (size_t) size, 0.0f);
+    }
+
+    // out = DFT (in), unscaled. The input arrays are left untouched and must
+    // not be the output arrays.
+    void perform (const float* inRe, const float* inIm, float* outRe, float* outIm) noexcept
+    {
+        const int passes = order / 2 + (order & 1);
+        float* workRe = work.data();
+        float* workIm = workRe + size;
+
+        // The last pass must land in the output, so the first one starts on
+        // whichever buffer makes the ping-pong end there.
+        const float* srcRe = inRe;
+        const float* srcIm = inIm;
+        const float* w = twiddles.data();
+        int stride = 1;
+        int pass = 0;
+        for (int n = size; n >= 4; n >>= 2, ++pass)
+        {
+            const bool toOutput = ((passes - 1 - pass) & 1) == 0;
+            float* dstRe = toOutput ? outRe : workRe;
+            float* dstIm = toOutput ? outIm : workIm;
+            if (stride == 1)
+                firstRadix4 (n, w, srcRe, srcIm, dstRe, dstIm);
+            else
+                radix4 (n, stride, w, srcRe, srcIm, dstRe, dstIm);
+            w += 6 * (n / 4);
+            stride *= 4;
+            srcRe = dstRe;
+            srcIm = dstIm;
+        }
+        if ((order & 1) != 0)
+            radix2 (stride, srcRe, srcIm, outRe, outIm);
+    }
+
+private:
+    // One decimation-in-frequency radix-4 pass over sub-transforms of length n
+    // interleaved at the given stride; the outputs come out in sorted order.
+    static void radix4 (int n, int stride, const float* w, const float* xr, const float* xi, float* yr, float* yi) noexcept
+    {
+        const int quarter = n / 4;
+        const int s = stride;
+        const int span = s * quarter;
+        for (int p = 0; p < quarter; ++p)
+        {
+            const float twiddle[6] { w[p], w[quarter + p], w[2 * quarter + p], w[3 * quarter + p], w[4 * quarter + p], w[5 * quarter + p] };
+            const int in = s * p, out = 4 * s * p;
+            butterflies (s, twiddle, xr + in, xi + in, xr + in + span, xi + in + span, xr + in + 2 * span,
+                         xi + in + 2 * span, xr + in + 3 * span, xi + in + 3 * span, yr + out, yi + out, yr + out + s,
+                         yi + out + s, yr + out + 2 * s, yi + out + 2 * s, yr + out + 3 * s, yi + out + 3 * s);
+        }
+    }
+
+    // count radix-4 butterflies sharing one set of twiddles (w1, w2, w3 as re, im).
+    static void butterflies (int count, const float* w, const float* __restrict ar, const float* __restrict ai,
+                             const float* __restrict br, const float* __restrict bi, const float* __restrict cr,
+                             const float* __restrict ci, const float* __restrict dr, const float* __restrict di,
+                             float* __restrict y0r, float* __restrict y0i, float* __restrict y1r, float* __restrict y1i,
+                             float* __restrict y2r, float* __restrict y2i, float* __restrict y3r,
+                             float* __restrict y3i) noexcept
+    {
+        const float w1r = w[0], w1i = w[1], w2r = w[2], w2i = w[3], w3r = w[4], w3i = w[5];
+        for (int q = 0; q < count; ++q)
+        {
+            const float apcR = ar[q] + cr[q], apcI = ai[q] + ci[q];
+            const float amcR = ar[q] - cr[q], amcI = ai[q] - ci[q];
+            const float bpdR = br[q] + dr[q], bpdI = bi[q] + di[q];
+            // i (b - d)
+            const float jbmdR = di[q] - bi[q], jbmdI = br[q] - dr[q];
+
+            y0r[q] = apcR + bpdR;
+            y0i[q] = apcI + bpdI;
+
+            const float u1r = amcR - jbmdR, u1i = amcI - jbmdI;
+            y1r[q] = w1r * u1r - w1i * u1i;
+            y1i[q] = w1r * u1i + w1i * u1r;
+
+            const float u2r = apcR - bpdR, u2i = apcI - bpdI;
+            y2r[q] = w2r * u2r - w2i * u2i;
+            y2i[q] = w2r * u2i + w2i * u2r;
+
+            const float u3r = amcR + jbmdR, u3i = amcI + jbmdI;
+            y3r[q] = w3r * u3r - w3i * u3i;
+            y3i[q] = w3r * u3i + w3i * u3r;
+        }
+    }
+
+    // The stride-1 pass: the same butterflies walked along p, so the loop
+    // stays long enough to vectorise.
+    static void firstRadix4 (int n, const float* w, const float* __restrict xr, const float* __restrict xi,
+                             float* __restrict yr, float* __restrict yi) noexcept
+    {
+        const int quarter = n / 4;
+        for (int p = 0; p < quarter; ++p)
+        {
+            const float w1r = w[p], w1i = w[quarter + p];
+            const float w2r = w[2 * quarter + p], w2i = w[3 * quarter + p];
+            const float w3r = w[4 * quarter + p], w3i = w[5 * quarter + p];
+            const float ar = xr[p], ai = xi[p];
+            const float br = xr[p + quarter], bi = xi[p + quarter];
+            const float cr = xr[p + 2 * quarter], ci = xi[p + 2 * quarter];
+            const float dr = xr[p + 3 * quarter], di = xi[p + 3 * quarter];
+
+            const float apcR = ar + cr, apcI = ai + ci;
+            const float amcR = ar - cr, amcI = ai - ci;
+            const float bpdR = br + dr, bpdI = bi + di;
+            const float jbmdR = di - bi, jbmdI = br - dr;
+
+            yr[4 * p] = apcR + bpdR;
+            yi[4 * p] = apcI + bpdI;
+
+            const float u1r = amcR - jbmdR, u1i = amcI - jbmdI;
+            yr[4 * p + 1] = w1r * u1r - w1i * u1i;
+            yi[4 * p + 1] = w1r * u1i + w1i * u1r;
+
+            const float u2r = apcR - bpdR, u2i = apcI - bpdI;
+            yr[4 * p + 2] = w2r * u2r - w2i * u2i;
+            yi[4 * p + 2] = w2r * u2i + w2i * u2r;
+
+            const float u3r = amcR + jbmdR, u3i = amcI + jbmdI;
+            yr[4 * p + 3] = w3r * u3r - w3i * u3i;
+            yi[4 * p + 3] = w3r * u3i + w3i * u3r;
+        }
+    }
+
+    // The closing radix-2 pass of odd orders: sub-transforms of length 2, no twiddles.
+    static void radix2 (int stride, const float* __restrict xr, const float* __restrict xi, float* __restrict yr,
+                        float* __restrict yi) noexcept
+    {
+        for (int q = 0; q < stride; ++q)
+        {
+            const float ar = xr[q], ai = xi[q], br = xr[q + stride], bi = xi[q + stride];
+            yr[q] = ar + br;
+            yi[q] = ai + bi;
+            yr[q + stride] = ar - br;
+            yi[q + stride] = ai - bi;
+        }
+    }
+};
+} // namespace velmora
