@@ -66,15 +66,13 @@ inline void sincos (float x, float& sine, float& cosine) noexcept
     cosine = ((quadrant + 1) & 2) != 0 ? -cosBase : cosBase;
 }
 
-// Rounds half away from zero, exactly as std::round, for |x| < 2^31.
+// Rounds half away from zero, exactly as std::round, for |x| < 2^31. The
+// correction is computed, not branched on: in the vocoder its direction is
+// as good as random.
 inline float roundHalfAway (float x) noexcept
 {
     const float t = (float) (int) x; // truncation; x - t is exact
     const float f = x - t;
-    if (f >= 0.5f)
-        return t + 1.0f;
-    if (f <= -0.5f)
-        return t - 1.0f;
-    return t;
+    return t + (float) ((int) (f >= 0.5f) - (int) (f <= -0.5f));
 }
 } // namespace velmora::fastmath

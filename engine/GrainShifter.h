@@ -41,33 +41,72 @@ struct GrainShifter
         phase = 0.0;
     }
 
-    float processSample (float x) noexcept
+    // Where a tap reads and how much it weighs: a function of the phase and
+    // the write position only, so two shifters in step can share it.
+    struct Tap
     {
-        buffer[writeIndex & (std::uint32_t) mask] = x;
+        std::uint32_t base;
+        float fraction;
+        float weight;
+    };
 
-        const auto tap = [this] (double offset, double& weight) noexcept
-        {
-            const double q = phase + offset;
-            const double p = q - std::floor (q);
-            const double w = fastmath::sinCycles (0.5 * p); // sin (pi p)
-            weight = w * w;
-            const double pos = (double) writeIndex - (double) ((float) p * grainLength + 2.0f);
-            const double k = std::floor (pos);
-            const float t = (float) (pos - k);
-            const auto base = (std::uint32_t) (std::int64_t) k;
-            const auto m = (std::uint32_t) mask;
-            return hermite (buffer[(base - 1) & m], buffer[base & m], buffer[(base + 1) & m], buffer[(base + 2) & m], t);
-        };
+    Tap tap (double offset) const noexcept
+    {
+        const double q = phase + offset;
+        const double p = q - std::floor (q);
+        const double w = fastmath::sinCycles (0.5 * p); // sin (pi p)
+        const double pos = (double) writeIndex - (double) ((float) p * grainLength + 2.0f);
+        const double k = std::floor (pos);
+        return { (std::uint32_t) (std::int64_t) k, (float) (pos - k), (float) (w * w) };
+    }
 
-        double wA = 0.0, wB = 0.0;
-        const float a = tap (0.0, wA);
-        const float b = tap (0.5, wB);
-        const float y = (a * (float) wA + 0.0f) + b * (float) wB;
+    float read (const Tap& t) const noexcept
+    {
+        const auto m = (std::uint32_t) mask;
+        return hermite (buffer[(t.base - 1) & m], buffer[t.base & m], buffer[(t.base + 1) & m],
+                        buffer[(t.base + 2) & m], t.fraction);
+    }
 
+    void advance() noexcept
+    {
         const double next = phase + (1.0 - (double) ratio) / (double) grainLength;
         phase = next - std::floor (next);
         ++writeIndex;
+    }
+
+    float processSample (float x) noexcept
+    {
+        buffer[writeIndex & (std::uint32_t) mask] = x;
+        const Tap a = tap (0.0), b = tap (0.5);
+        const float y = (read (a) * a.weight + 0.0f) + read (b) * b.weight;
+        advance();
         return y;
+    }
+
+    bool inStepWith (const GrainShifter& other) const noexcept
+    {
+        return phase == other.phase && writeIndex == other.writeIndex && ratio == other.ratio
+            && grainLength == other.grainLength && mask == other.mask;
+    }
+
+    // Left and right together: the same results as two processSample calls,
+    // with the taps computed once while the two run in step (they always do
+    // in the processor: prepared, flushed and retuned together).
+    static void processPair (GrainShifter& left, GrainShifter& right, float xL, float xR, float& yL, float& yR) noexcept
+    {
+        if (! left.inStepWith (right))
+        {
+            yL = left.processSample (xL);
+            yR = right.processSample (xR);
+            return;
+        }
+        left.buffer[left.writeIndex & (std::uint32_t) left.mask] = xL;
+        right.buffer[right.writeIndex & (std::uint32_t) right.mask] = xR;
+        const Tap a = left.tap (0.0), b = left.tap (0.5);
+        yL = (left.read (a) * a.weight + 0.0f) + left.read (b) * b.weight;
+        yR = (right.read (a) * a.weight + 0.0f) + right.read (b) * b.weight;
+        left.advance();
+        right.advance();
     }
 
     void flush() noexcept

@@ -1,5 +1,7 @@
 #include "engine/VocoderShifter.h"
 
+#include "engine/FastMath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -14,18 +16,17 @@ constexpr float overlapGain = 0.33333334f; // Hann applied twice, overlapped 8 t
 // compiler can put them on SIMD lanes.
 
 // Magnitude, phase and instantaneous frequency (in bins) of bins [0, count).
-template <typename Math>
 void analyse (int count, float omega, const float* __restrict re, const float* __restrict im,
               float* __restrict previousPhase, float* __restrict magnitude, float* __restrict phase,
               float* __restrict trueBin) noexcept
 {
     for (int k = 0; k < count; ++k)
     {
-        const float ph = Math::atan2 (im[k], re[k]);
+        const float ph = fastmath::atan2 (im[k], re[k]);
         float d = ph - previousPhase[k];
         previousPhase[k] = ph;
         d -= (float) k * omega;
-        d -= twoPi * Math::round (d / twoPi);
+        d -= twoPi * fastmath::roundHalfAway (d / twoPi);
         magnitude[k] = std::sqrt (re[k] * re[k] + im[k] * im[k]);
         phase[k] = ph;
         trueBin[k] = d * 8.0f / twoPi + (float) k;
@@ -49,27 +50,25 @@ float largestOf (const float* values, int count) noexcept
 }
 
 // magnitude x (cos, sin) of each bin's locked phase.
-template <typename Math>
 void rotate (int count, const float* __restrict magnitude, const float* __restrict lockedPhase,
              float* __restrict shiftedReal, float* __restrict shiftedImag) noexcept
 {
     for (int k = 0; k < count; ++k)
     {
         float c, s;
-        Math::sincos (lockedPhase[k], s, c);
+        fastmath::sincos (lockedPhase[k], s, c);
         shiftedReal[k] = magnitude[k] * c;
         shiftedImag[k] = magnitude[k] * s;
     }
 }
 
 // New phases of the output bins [first, last) that received something.
-template <typename Math>
 void updatePhases (int first, int last, const float* __restrict re, const float* __restrict im,
                    float* __restrict phase) noexcept
 {
     for (int i = first; i < last; ++i)
     {
-        const float updated = Math::atan2 (im[i], re[i]);
+        const float updated = fastmath::atan2 (im[i], re[i]);
         phase[i] = (re[i] != 0.0f || im[i] != 0.0f) ? updated : phase[i];
     }
 }
@@ -109,7 +108,6 @@ void VocoderShifter::flush() noexcept
     queuePosition = queueStart;
 }
 
-template <typename Math>
 void VocoderShifter::processFrame() noexcept
 {
     const int n = fftSize;
@@ -124,7 +122,7 @@ void VocoderShifter::processFrame() noexcept
     const float* binIm = data + n;
     fft.forward (data, data, data + n);
 
-    analyse<Math> (numBins, omega, binRe, binIm, previousPhase.data(), magnitude.data(), analysisPhase.data(),
+    analyse(numBins, omega, binRe, binIm, previousPhase.data(), magnitude.data(), analysisPhase.data(),
                     trueBin.data());
     const float* mag = magnitude.data();
 
@@ -146,8 +144,13 @@ void VocoderShifter::processFrame() noexcept
     for (int j = 1; j < numPeaks; ++j)
     {
         int lowest = peaks[(size_t) j - 1];
+        float lowestValue = mag[lowest];
         for (int k = lowest + 1; k < peaks[(size_t) j]; ++k)
-            lowest = mag[k] < mag[lowest] ? k : lowest;
+        {
+            const bool lower = mag[k] < lowestValue;
+            lowest = lower ? k : lowest;
+            lowestValue = lower ? mag[k] : lowestValue;
+        }
         regionStart[(size_t) j] = lowest;
     }
     regionStart[(size_t) numPeaks] = numBins;
@@ -161,7 +164,7 @@ void VocoderShifter::processFrame() noexcept
     {
         const int p = peaks[(size_t) j];
         const float t = trueBin[(size_t) p] * ratio;
-        const int q = (int) Math::round (t);
+        const int q = (int) fastmath::roundHalfAway (t);
         const int begin = regionStart[(size_t) j], end = regionStart[(size_t) j + 1];
         if (q < 1 || q > numBins - 2 || begin >= end)
             continue;
@@ -177,7 +180,7 @@ void VocoderShifter::processFrame() noexcept
         }
     }
 
-    rotate<Math> (numBins, mag, lockedPhase.data(), shiftedReal.data(), shiftedImag.data());
+    rotate(numBins, mag, lockedPhase.data(), shiftedReal.data(), shiftedImag.data());
 
     // Regions are shifted whole; where shifted regions overlap, their contributions add.
     std::fill (synthesisReal.begin(), synthesisReal.end(), 0.0f);
@@ -192,7 +195,7 @@ void VocoderShifter::processFrame() noexcept
     }
 
     // Bins that received nothing keep their last output phase.
-    updatePhases<Math> (1, numBins - 1, synthesisReal.data(), synthesisImag.data(), synthesisPhase.data());
+    updatePhases(1, numBins - 1, synthesisReal.data(), synthesisImag.data(), synthesisPhase.data());
 
     // DC and Nyquist stay zero: no target ever lands there.
     fft.inverse (synthesisReal.data(), synthesisImag.data(), data);
@@ -205,6 +208,4 @@ void VocoderShifter::processFrame() noexcept
     std::fill (overlapBuffer.begin() + n, overlapBuffer.end(), 0.0f);
     std::copy (inputQueue.begin() + hopSize, inputQueue.end(), inputQueue.begin());
 }
-template void VocoderShifter::processFrame<FastPhaseMath>() noexcept;
-template void VocoderShifter::processFrame<ExactPhaseMath>() noexcept;
 } // namespace velmora

@@ -1,36 +1,17 @@
 #pragma once
 
-#include <juce_dsp/juce_dsp.h>
-
-#include "engine/FastMath.h"
 #include "engine/RealFft.h"
 
 #include <vector>
 
 namespace velmora
 {
-struct FastPhaseMath
-{
-    static float atan2 (float y, float x) noexcept { return fastmath::atan2 (y, x); }
-    static float round (float x) noexcept { return fastmath::roundHalfAway (x); }
-    static void sincos (float x, float& s, float& c) noexcept { fastmath::sincos (x, s, c); }
-};
-
-struct ExactPhaseMath
-{
-    static float atan2 (float y, float x) noexcept { return std::atan2 (y, x); }
-    static float round (float x) noexcept { return std::round (x); }
-    static void sincos (float x, float& s, float& c) noexcept
-    {
-        s = std::sin (x);
-        c = std::cos (x);
-    }
-};
-
 // Phase-vocoder pitch shifter with peak-based identity phase locking: every
 // hop (N/8) the newest N samples are analysed, each spectral peak moves with
 // its region of bins to the shifted frequency, and the resynthesis is
-// overlap-added. The output lags the input by about N samples.
+// overlap-added. The output lags the input by about N samples. The bin passes
+// run branch-free on SIMD lanes with the fast maths of FastMath.h; the tests
+// hold the result to the straightforward form within a stated tolerance.
 struct VocoderShifter
 {
     RealFft fft; // our split-array FFT, run as a half-size complex transform
@@ -62,9 +43,6 @@ struct VocoderShifter
 
     void prepare (double sampleRate);
 
-    // Math selects the phase functions: the fast forms by default, the libm
-    // forms (ExactPhaseMath) as the reference the fast ones are tested against.
-    template <typename Math = FastPhaseMath>
     float processSample (float x) noexcept
     {
         inputQueue[(size_t) queuePosition] = x;
@@ -72,12 +50,11 @@ struct VocoderShifter
         if (++queuePosition == fftSize)
         {
             queuePosition = queueStart;
-            processFrame<Math>();
+            processFrame();
         }
         return y;
     }
 
-    template <typename Math = FastPhaseMath>
     void processFrame() noexcept;
 
     void flush() noexcept;

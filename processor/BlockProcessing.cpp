@@ -236,15 +236,15 @@ void VelmoraProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
         const float inR = right[i];
 
         // Shimmer return from the previous sample's tank output.
-        float shifted[2];
+        float limited[2], grains[2], shifted[2];
         const float tank[2] { tankOutL, tankOutR };
         for (int ch = 0; ch < 2; ++ch)
+            limited[ch] = shimmerBandLimit2.processSample (ch, shimmerBandLimit1.processSample (ch, tank[ch]));
+        velmora::GrainShifter::processPair (grainShifters[0], grainShifters[1], limited[0], limited[1], grains[0], grains[1]);
+        for (int ch = 0; ch < 2; ++ch)
         {
-            float x = shimmerBandLimit1.processSample (ch, tank[ch]);
-            x = shimmerBandLimit2.processSample (ch, x);
-            const float g = grainShifters[(size_t) ch].processSample (x);
-            const float v = vocoderShifters[(size_t) ch].processSample (x);
-            shifted[ch] = shimmerHighPass.processSample (ch, vocoderWeight * v + grainsWeight * g);
+            const float v = vocoderShifters[(size_t) ch].processSample (limited[ch]);
+            shifted[ch] = shimmerHighPass.processSample (ch, vocoderWeight * v + grainsWeight * grains[ch]);
         }
         const float p = (shifted[1] * shifted[1] + shifted[0] * shifted[0]) * 0.5f;
         shimmerPower = p + shimmerPowerSmoothing * (shimmerPower - p);

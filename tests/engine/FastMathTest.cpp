@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/FastMath.h"
-#include "engine/VocoderShifter.h"
 
 #include <cmath>
 #include <random>
@@ -93,61 +92,4 @@ TEST (FastMath, RoundHalfAwayIsExactlyStdRound)
     }
     for (float x : { 0.49999997f, -0.49999997f, 0.5f, -0.5f, 1.5f, -2.5f, 8388607.5f })
         EXPECT_EQ (fastmath::roundHalfAway (x), std::round (x)) << x;
-}
-
-// The vocoder with the fast phase functions against the same shifter with libm's.
-// A phase vocoder amplifies tiny phase differences into different but equally
-// valid waveforms (a rounding flip moves a region by one bin), so the two are
-// compared by their spectra: 1/3-octave band levels agree within 1 dB.
-TEST (FastMath, VocoderSpectrumStaysWithinTolerance)
-{
-    constexpr int length = 65536;
-    const auto bandLevels = [] (std::vector<float>& signal)
-    {
-        juce::dsp::FFT fft (16);
-        std::vector<float> data (2 * length, 0.0f);
-        std::copy (signal.begin(), signal.end(), data.begin());
-        fft.performFrequencyOnlyForwardTransform (data.data(), true);
-        std::vector<double> bands;
-        for (double low = 100.0; low < 8000.0; low *= 1.2599210498948732)
-        {
-            double e = 1.0e-20;
-            for (int k = (int) (low * length / 48000.0); k < (int) (low * 1.2599210498948732 * length / 48000.0); ++k)
-                e += (double) data[(size_t) k] * data[(size_t) k];
-            bands.push_back (10.0 * std::log10 (e));
-        }
-        return bands;
-    };
-
-    for (float ratio : { 0.5f, 0.25f })
-    {
-        VocoderShifter fast, exact;
-        fast.prepare (48000.0);
-        exact.prepare (48000.0);
-        fast.ratio = exact.ratio = ratio;
-
-        std::mt19937 generator (3);
-        std::normal_distribution<float> noise (0.0f, 0.05f);
-        std::vector<float> a, b;
-        for (int i = 0; i < 4096 + length; ++i)
-        {
-            const double t = i / 48000.0;
-            const auto x = (float) (0.3 * std::sin (2.0 * 3.141592653589793 * 440.0 * t)
-                                    + 0.2 * std::sin (2.0 * 3.141592653589793 * 1234.5 * t)) + noise (generator);
-            const float fastOut = fast.processSample (x);
-            const float exactOut = exact.processSample<ExactPhaseMath> (x);
-            if (i >= 4096)
-            {
-                a.push_back (fastOut);
-                b.push_back (exactOut);
-            }
-        }
-        const auto fastBands = bandLevels (a), exactBands = bandLevels (b);
-        const double loudest = *std::max_element (exactBands.begin(), exactBands.end());
-        for (size_t i = 0; i < fastBands.size(); ++i)
-            if (exactBands[i] > loudest - 40.0)
-            {
-                EXPECT_NEAR (fastBands[i], exactBands[i], 1.0) << "ratio " << ratio << " band " << i;
-            }
-    }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "ReferenceVocoder.h"
 #include "TestSignals.h"
 
 #include "engine/GrainShifter.h"
@@ -136,6 +137,36 @@ TEST (GrainShifter, FreeRunningCounterWrapsWithoutAGlitch)
     fresh.ratio = wrapping.ratio = 0.5f;
     wrapping.writeIndex = 0xFFFFFFFFu - 2999u;
     EXPECT_EQ (run (wrapping, input), run (fresh, input));
+}
+
+// The stereo path shares the tap geometry while the two shifters run in step;
+// its output must be exactly that of two separate shifters, and shifters out
+// of step must still each get their own.
+TEST (GrainShifter, PairMatchesTwoSeparateShiftersExactly)
+{
+    struct Case { const char* name; float rightRatio; int rightHeadStart; };
+    for (const auto& c : { Case { "in step", 0.5f, 0 }, Case { "other ratio", 0.25f, 0 }, Case { "one sample ahead", 0.5f, 1 } })
+    {
+        GrainShifter pairL, pairR, soloL, soloR;
+        for (auto* s : { &pairL, &pairR, &soloL, &soloR })
+            s->prepare (fs);
+        pairL.ratio = soloL.ratio = 0.5f;
+        pairR.ratio = soloR.ratio = c.rightRatio;
+        for (int n = 0; n < c.rightHeadStart; ++n)
+        {
+            pairR.processSample (0.1f);
+            soloR.processSample (0.1f);
+        }
+
+        const auto left = noise (12000, 1), right = noise (12000, 2);
+        for (size_t n = 0; n < left.size(); ++n)
+        {
+            float yL, yR;
+            GrainShifter::processPair (pairL, pairR, left[n], right[n], yL, yR);
+            ASSERT_EQ (yL, soloL.processSample (left[n])) << c.name << " at " << n;
+            ASSERT_EQ (yR, soloR.processSample (right[n])) << c.name << " at " << n;
+        }
+    }
 }
 
 TEST (PitchShifters, ToneComesOutAtTheShiftedFrequency)
@@ -278,6 +309,74 @@ TEST (VocoderShifter, ConstantInputLeavesNothingInTheOutput)
 {
     const auto out = shift (Mode::vocoder, 0.5f, std::vector<float> (24000, 0.5f));
     EXPECT_LT (rms (out, 8192), 1.0e-4);
+}
+
+// The shifter runs its own FFT, fast maths and branch-free passes; the
+// reference is the same algorithm written plainly with JUCE's FFT and libm.
+// Until the first rounding decision flips (a region moving by one bin), the
+// outputs agree within float noise; after that a phase vocoder turns ulp-level
+// differences into a different but equally valid waveform, so the long run is
+// compared by spectrum: 1/3-octave band levels within 1 dB.
+TEST (VocoderShifter, StaysWithinToleranceOfTheStraightforwardForm)
+{
+    struct Case { double sampleRate; float ratio; };
+    for (const auto& c : { Case { 48000.0, 0.5f }, Case { 48000.0, 0.25f }, Case { 96000.0, 0.5f } })
+    {
+        VocoderShifter fast;
+        velmora::test::ReferenceVocoder reference;
+        fast.prepare (c.sampleRate);
+        reference.prepare (c.sampleRate);
+        fast.ratio = reference.ratio = c.ratio;
+
+        constexpr int length = 65536;
+        const int lag = 2 * fast.fftSize;
+        std::mt19937 generator (3);
+        std::normal_distribution<float> hiss (0.0f, 0.05f);
+        std::vector<float> a, b;
+        for (int i = 0; i < lag + length; ++i)
+        {
+            const double t = i / c.sampleRate;
+            const auto x = (float) (0.3 * std::sin (2.0 * pi * 440.0 * t) + 0.2 * std::sin (2.0 * pi * 1234.5 * t))
+                         + hiss (generator);
+            a.push_back (fast.processSample (x));
+            b.push_back (reference.processSample (x));
+        }
+
+        double firstFramesError = 0.0, firstFramesPeak = 0.0;
+        for (int i = 0; i < fast.fftSize + 2 * fast.hopSize; ++i)
+        {
+            firstFramesError = std::max (firstFramesError, (double) std::abs (a[(size_t) i] - b[(size_t) i]));
+            firstFramesPeak = std::max (firstFramesPeak, (double) std::abs (b[(size_t) i]));
+        }
+        ASSERT_GT (firstFramesPeak, 0.01);
+        EXPECT_LT (firstFramesError, 1.0e-4 * firstFramesPeak) << c.sampleRate << " Hz, ratio " << c.ratio;
+
+        const auto bandLevels = [&c, lag] (const std::vector<float>& signal)
+        {
+            juce::dsp::FFT fft (16);
+            std::vector<float> data (2 * length, 0.0f);
+            std::copy (signal.begin() + lag, signal.end(), data.begin());
+            fft.performFrequencyOnlyForwardTransform (data.data(), true);
+            std::vector<double> bands;
+            for (double low = 100.0; low < 8000.0; low *= 1.2599210498948732)
+            {
+                double e = 1.0e-20;
+                for (auto k = (int) (low * length / c.sampleRate); k < (int) (low * 1.2599210498948732 * length / c.sampleRate); ++k)
+                    e += (double) data[(size_t) k] * data[(size_t) k];
+                bands.push_back (10.0 * std::log10 (e));
+            }
+            return bands;
+        };
+        const auto fastBands = bandLevels (a), referenceBands = bandLevels (b);
+        const double loudest = *std::max_element (referenceBands.begin(), referenceBands.end());
+        for (size_t i = 0; i < fastBands.size(); ++i)
+        {
+            if (referenceBands[i] > loudest - 40.0)
+            {
+                EXPECT_NEAR (fastBands[i], referenceBands[i], 1.0) << c.sampleRate << " Hz, ratio " << c.ratio << ", band " << i;
+            }
+        }
+    }
 }
 
 TEST (PitchShifters, ProcessingNeitherAllocatesNorLocks)
