@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/VectorClones.h"
+
 #include <cmath>
 #include <vector>
 
@@ -89,7 +91,7 @@ private:
     }
 
     // count radix-4 butterflies sharing one set of twiddles (w1, w2, w3 as re, im).
-    static void butterflies (int count, const float* w, const float* __restrict ar, const float* __restrict ai,
+    VELMORA_VECTOR_CLONES static void butterflies (int count, const float* w, const float* __restrict ar, const float* __restrict ai,
                              const float* __restrict br, const float* __restrict bi, const float* __restrict cr,
                              const float* __restrict ci, const float* __restrict dr, const float* __restrict di,
                              float* __restrict y0r, float* __restrict y0i, float* __restrict y1r, float* __restrict y1i,
@@ -124,7 +126,7 @@ private:
 
     // The stride-1 pass: the same butterflies walked along p, so the loop
     // stays long enough to vectorise.
-    static void firstRadix4 (int n, const float* w, const float* __restrict xr, const float* __restrict xi,
+    VELMORA_VECTOR_CLONES static void firstRadix4 (int n, const float* w, const float* __restrict xr, const float* __restrict xi,
                              float* __restrict yr, float* __restrict yi) noexcept
     {
         const int quarter = n / 4;
@@ -161,7 +163,7 @@ private:
     }
 
     // The closing radix-2 pass of odd orders: sub-transforms of length 2, no twiddles.
-    static void radix2 (int stride, const float* __restrict xr, const float* __restrict xi, float* __restrict yr,
+    VELMORA_VECTOR_CLONES static void radix2 (int stride, const float* __restrict xr, const float* __restrict xi, float* __restrict yr,
                         float* __restrict yi) noexcept
     {
         for (int q = 0; q < stride; ++q)

@@ -1,6 +1,7 @@
 #include "engine/VocoderShifter.h"
 
 #include "engine/FastMath.h"
+#include "engine/VectorClones.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,7 +17,7 @@ constexpr float overlapGain = 0.33333334f; // Hann applied twice, overlapped 8 t
 // compiler can put them on SIMD lanes.
 
 // Magnitude, phase and instantaneous frequency (in bins) of bins [0, count).
-void analyse (int count, float omega, const float* __restrict re, const float* __restrict im,
+VELMORA_VECTOR_CLONES void analyse (int count, float omega, const float* __restrict re, const float* __restrict im,
               float* __restrict previousPhase, float* __restrict magnitude, float* __restrict phase,
               float* __restrict trueBin) noexcept
 {
@@ -50,7 +51,7 @@ float largestOf (const float* values, int count) noexcept
 }
 
 // magnitude x (cos, sin) of each bin's locked phase.
-void rotate (int count, const float* __restrict magnitude, const float* __restrict lockedPhase,
+VELMORA_VECTOR_CLONES void rotate (int count, const float* __restrict magnitude, const float* __restrict lockedPhase,
              float* __restrict shiftedReal, float* __restrict shiftedImag) noexcept
 {
     for (int k = 0; k < count; ++k)
@@ -63,7 +64,7 @@ void rotate (int count, const float* __restrict magnitude, const float* __restri
 }
 
 // New phases of the output bins [first, last) that received something.
-void updatePhases (int first, int last, const float* __restrict re, const float* __restrict im,
+VELMORA_VECTOR_CLONES void updatePhases (int first, int last, const float* __restrict re, const float* __restrict im,
                    float* __restrict phase) noexcept
 {
     for (int i = first; i < last; ++i)
