@@ -98,6 +98,11 @@ void VocoderShifter::prepare (double sampleRate)
         v->assign (bins, 0.0f);
     peaks.assign (bins, 0);
     binTarget.assign (bins, -1);
+    peakFlag.assign (bins, 0);
+    regionMark.assign (bins, 0);
+    regionShift.assign (bins, 0);
+    regionBase.assign (bins, 0.0f);
+    regionPeakPhase.assign (bins, 0.0f);
     regionStart.assign (bins + 1, 0);
     queuePosition = queueStart;
 }
@@ -123,11 +128,13 @@ void VocoderShifter::processFrame() noexcept
     const float* binIm = data + n;
     fft.forward (data, data, data + n);
 
-    analyse(numBins, omega, binRe, binIm, previousPhase.data(), magnitude.data(), analysisPhase.data(),
-                    trueBin.data());
+    analyse (numBins, omega, binRe, binIm, previousPhase.data(), magnitude.data(), analysisPhase.data(), trueBin.data());
     const float* mag = magnitude.data();
+    const float* phase = analysisPhase.data();
 
-    // Peaks, collected without branches: on a noisy spectrum their outcome is a coin toss.
+    // The passes below trade the per-peak and per-region loops of the plain
+    // form for flat walks over the bins with computed, not branched, choices:
+    // on a noisy spectrum every branch in them would be a coin toss.
     int numPeaks = 0;
     if (numBins >= 3)
     {
@@ -135,53 +142,71 @@ void VocoderShifter::processFrame() noexcept
         for (int i = 1; i <= numBins - 2; ++i)
         {
             const float m = mag[i];
+            const int peak = (m > threshold) & (m > mag[i - 1]) & (m >= mag[i + 1]);
+            peakFlag[(size_t) i] = peak;
             peaks[(size_t) numPeaks] = i;
-            numPeaks += (m > threshold) & (m > mag[i - 1]) & (m >= mag[i + 1]);
+            numPeaks += peak;
         }
     }
 
-    // Each region runs from the quietest bin between two peaks to the next such bin.
+    // Each region runs from the quietest bin between two peaks (the first on
+    // ties) to the next such bin. One walk from the first peak to the last:
+    // a region's start is final when the walk reaches the peak that closes it.
     regionStart[0] = 0;
-    for (int j = 1; j < numPeaks; ++j)
+    if (numPeaks >= 2)
     {
-        int lowest = peaks[(size_t) j - 1];
+        int region = 0;
+        int lowest = peaks[0];
         float lowestValue = mag[lowest];
-        for (int k = lowest + 1; k < peaks[(size_t) j]; ++k)
+        for (int k = peaks[0] + 1; k <= peaks[(size_t) numPeaks - 1]; ++k)
         {
-            const bool lower = mag[k] < lowestValue;
-            lowest = lower ? k : lowest;
-            lowestValue = lower ? mag[k] : lowestValue;
+            const int peak = peakFlag[(size_t) k];
+            regionStart[(size_t) region + 1] = lowest;
+            region += peak;
+            const bool take = peak != 0 || mag[k] < lowestValue;
+            lowest = take ? k : lowest;
+            lowestValue = take ? mag[k] : lowestValue;
         }
-        regionStart[(size_t) j] = lowest;
     }
     regionStart[(size_t) numPeaks] = numBins;
 
-    // Identity phase locking: every bin of a region keeps its phase offset to
-    // the region's peak. Bins of dropped peaks, and bins whose target falls
-    // outside 1 ... numBins - 2, get no target.
-    std::fill (binTarget.begin(), binTarget.end(), -1);
-    std::fill (lockedPhase.begin(), lockedPhase.end(), 0.0f);
+    // Where each region's peak lands and the phase it starts from there. A
+    // dropped peak (shifted onto 0, N/2 or beyond) gets a shift that sends
+    // its whole region out of range.
     for (int j = 0; j < numPeaks; ++j)
     {
         const int p = peaks[(size_t) j];
         const float t = trueBin[(size_t) p] * ratio;
         const int q = (int) fastmath::roundHalfAway (t);
-        const int begin = regionStart[(size_t) j], end = regionStart[(size_t) j + 1];
-        if (q < 1 || q > numBins - 2 || begin >= end)
-            continue;
-
-        const float base = t * twoPi * 0.125f + synthesisPhase[(size_t) q];
-        const float peakPhase = analysisPhase[(size_t) p];
-        const int shift = q - p;
-        const int first = std::max (begin, 1 - shift), last = std::min (end, numBins - 1 - shift);
-        for (int k = first; k < last; ++k)
-        {
-            lockedPhase[(size_t) k] = (base + analysisPhase[(size_t) k]) - peakPhase;
-            binTarget[(size_t) k] = k + shift;
-        }
+        const bool kept = q >= 1 && q <= numBins - 2 && regionStart[(size_t) j] < regionStart[(size_t) j + 1];
+        regionBase[(size_t) j] = t * twoPi * 0.125f + synthesisPhase[(size_t) (kept ? q : 1)];
+        regionPeakPhase[(size_t) j] = phase[p];
+        regionShift[(size_t) j] = kept ? q - p : -2 * numBins;
+        regionMark[(size_t) regionStart[(size_t) j]] = 1;
     }
 
-    rotate(numBins, mag, lockedPhase.data(), shiftedReal.data(), shiftedImag.data());
+    // Identity phase locking: every bin of a region keeps its phase offset to
+    // the region's peak. Bins whose target falls outside 1 ... numBins - 2 get none.
+    if (numPeaks > 0)
+    {
+        int region = -1;
+        for (int k = 0; k < numBins; ++k)
+        {
+            region += regionMark[(size_t) k];
+            const auto j = (size_t) region;
+            const int target = k + regionShift[j];
+            lockedPhase[(size_t) k] = (regionBase[j] + phase[k]) - regionPeakPhase[j];
+            binTarget[(size_t) k] = target >= 1 && target <= numBins - 2 ? target : -1;
+        }
+        for (int j = 0; j < numPeaks; ++j)
+            regionMark[(size_t) regionStart[(size_t) j]] = 0;
+    }
+    else
+    {
+        std::fill (binTarget.begin(), binTarget.end(), -1);
+    }
+
+    rotate (numBins, mag, lockedPhase.data(), shiftedReal.data(), shiftedImag.data());
 
     // Regions are shifted whole; where shifted regions overlap, their contributions add.
     std::fill (synthesisReal.begin(), synthesisReal.end(), 0.0f);
@@ -196,7 +221,7 @@ void VocoderShifter::processFrame() noexcept
     }
 
     // Bins that received nothing keep their last output phase.
-    updatePhases(1, numBins - 1, synthesisReal.data(), synthesisImag.data(), synthesisPhase.data());
+    updatePhases (1, numBins - 1, synthesisReal.data(), synthesisImag.data(), synthesisPhase.data());
 
     // DC and Nyquist stay zero: no target ever lands there.
     fft.inverse (synthesisReal.data(), synthesisImag.data(), data);

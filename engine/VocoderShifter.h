@@ -40,6 +40,13 @@ struct VocoderShifter
     std::vector<float> lockedPhase;
     std::vector<float> shiftedReal, shiftedImag;
     std::vector<int> binTarget;
+    // Work arrays of the frame's flat passes: 1 at each peak bin, 1 at each
+    // region start, and per region its shift, start phase and peak phase.
+    std::vector<int> peakFlag;
+    std::vector<int> regionMark;
+    std::vector<int> regionShift;
+    std::vector<float> regionBase;
+    std::vector<float> regionPeakPhase;
 
     void prepare (double sampleRate);
 
