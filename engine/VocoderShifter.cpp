@@ -18,8 +18,8 @@ constexpr float overlapGain = 0.33333334f; // Hann applied twice, overlapped 8 t
 
 // Magnitude, phase and instantaneous frequency (in bins) of bins [0, count).
 VELMORA_VECTOR_CLONES void analyse (int count, float omega, const float* __restrict re, const float* __restrict im,
-              float* __restrict previousPhase, float* __restrict magnitude, float* __restrict phase,
-              float* __restrict trueBin) noexcept
+                                    float* __restrict previousPhase, float* __restrict magnitude,
+                                    float* __restrict phase, float* __restrict trueBin) noexcept
 {
     for (int k = 0; k < count; ++k)
     {
@@ -52,7 +52,7 @@ float largestOf (const float* values, int count) noexcept
 
 // magnitude x (cos, sin) of each bin's locked phase.
 VELMORA_VECTOR_CLONES void rotate (int count, const float* __restrict magnitude, const float* __restrict lockedPhase,
-             float* __restrict shiftedReal, float* __restrict shiftedImag) noexcept
+                                   float* __restrict shiftedReal, float* __restrict shiftedImag) noexcept
 {
     for (int k = 0; k < count; ++k)
     {
@@ -64,8 +64,8 @@ VELMORA_VECTOR_CLONES void rotate (int count, const float* __restrict magnitude,
 }
 
 // New phases of the output bins [first, last) that received something.
-VELMORA_VECTOR_CLONES void updatePhases (int first, int last, const float* __restrict re, const float* __restrict im,
-                   float* __restrict phase) noexcept
+VELMORA_VECTOR_CLONES void updatePhases (int first, int last, const float* __restrict re,
+                                         const float* __restrict im, float* __restrict phase) noexcept
 {
     for (int i = first; i < last; ++i)
     {
