@@ -2,7 +2,10 @@
 
 #include "tests/support/PluginHost.h"
 
+#include <juce_dsp/juce_dsp.h>
+
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -188,4 +191,75 @@ TEST_F (HostTest, ProcessesAStableAudibleTail)
     plugin->releaseResources();
     EXPECT_TRUE (finite);
     EXPECT_GT (tailEnergy, 1.0e-6);
+}
+
+// The shimmer heard through the bundle: a tone burst at 880 Hz leaves energy an
+// octave (or two) below it in the tail, with either shifter, against the same
+// burst with the shimmer off.
+TEST_F (HostTest, ShimmerSoundsInBothModesAtBothIntervals)
+{
+    constexpr double sampleRate = 48000.0;
+    constexpr int fftOrder = 16, fftSize = 1 << fftOrder;
+
+    const auto bandLevelDb = [] (const std::vector<float>& signal, double lowHz, double highHz)
+    {
+        std::vector<float> data (2 * (size_t) fftSize, 0.0f);
+        const auto start = (size_t) sampleRate; // from 1 s on
+        for (size_t n = 0; n < (size_t) fftSize; ++n)
+            data[n] = signal[start + n] * (float) (0.5 - 0.5 * std::cos (6.283185307179586 * (double) n / fftSize));
+        juce::dsp::FFT (fftOrder).performFrequencyOnlyForwardTransform (data.data());
+        double energy = 1.0e-20;
+        for (auto k = (size_t) (lowHz * fftSize / sampleRate); k <= (size_t) (highHz * fftSize / sampleRate); ++k)
+            energy += (double) data[k] * data[k];
+        return 10.0 * std::log10 (energy);
+    };
+
+    const auto render = [this] (const char* shimmer, const char* mode, const char* pitch)
+    {
+        auto plugin = host.load (sampleRate, 512);
+        EXPECT_NE (plugin, nullptr);
+        if (plugin == nullptr)
+            return std::vector<float>();
+        struct Setting { const char* name; const char* value; };
+        for (const auto& s : { Setting { "Shimmer", shimmer }, Setting { "Mode", mode }, Setting { "Pitch", pitch },
+                               Setting { "Low Cut", "20" }, Setting { "Decay", "6" } })
+        {
+            auto* p = findParameter (*plugin, s.name);
+            EXPECT_NE (p, nullptr) << s.name;
+            if (p != nullptr)
+                p->setValueNotifyingHost (p->getValueForText (s.value));
+        }
+        plugin->prepareToPlay (sampleRate, 512);
+
+        std::vector<float> left;
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        const int toneSamples = (int) (0.3 * sampleRate);
+        for (int start = 0; start < (int) (2.5 * sampleRate); start += 512)
+        {
+            for (int i = 0; i < 512; ++i)
+            {
+                const int n = start + i;
+                const auto x = n < toneSamples ? (float) (0.5 * std::sin (6.283185307179586 * 880.0 * n / sampleRate)) : 0.0f;
+                buffer.setSample (0, i, x);
+                buffer.setSample (1, i, x);
+            }
+            plugin->processBlock (buffer, midi);
+            left.insert (left.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + 512);
+        }
+        plugin->releaseResources();
+        return left;
+    };
+
+    const auto plain = render ("0", "Grains", "-12");
+    ASSERT_FALSE (plain.empty());
+    struct Case { const char* mode; const char* pitch; double hz; };
+    for (const auto& c : { Case { "Grains", "-12", 440.0 }, Case { "Grains", "-24", 220.0 }, Case { "Vocoder", "-12", 440.0 },
+                           Case { "Vocoder", "-24", 220.0 } })
+    {
+        const auto shimmered = render ("60", c.mode, c.pitch);
+        ASSERT_FALSE (shimmered.empty());
+        const double gain = bandLevelDb (shimmered, c.hz * 0.97, c.hz * 1.03) - bandLevelDb (plain, c.hz * 0.97, c.hz * 1.03);
+        EXPECT_GT (gain, 20.0) << c.mode << " " << c.pitch;
+    }
 }
