@@ -43,6 +43,13 @@ struct ComplexFft
     // not be the output arrays.
     void perform (const float* inRe, const float* inIm, float* outRe, float* outIm) noexcept
     {
+        if (order == 0)
+        {
+            outRe[0] = inRe[0];
+            outIm[0] = inIm[0];
+            return;
+        }
+
         const int passes = order / 2 + (order & 1);
         float* workRe = work.data();
         float* workIm = workRe + size;

@@ -46,10 +46,11 @@ inline float atan2 (float y, float x) noexcept
     return std::signbit (y) ? -r : r;
 }
 
-// sin (x) and cos (x) in single precision for |x| < 2^15: reduction by pi/2
-// in three parts (Cody-Waite), then Taylor series on [-pi/4, pi/4] and a
-// quadrant swap done with selects rather than branches.
-// |error| < 2e-7 + 6e-8 |x| / 1000, about the float spacing of the argument.
+// sin (x) and cos (x) in single precision: reduction by pi/2 in three parts
+// (Cody-Waite), then Taylor series on [-pi/4, pi/4] and a quadrant swap done
+// with selects rather than branches. Measured against libm: |error| < 2e-7
+// for |x| < 4, < 3e-7 below 1000 (the vocoder's phases stay under about
+// 810), < 2e-6 below 20000 (past about 13000 the reduction is no longer exact).
 inline void sincos (float x, float& sine, float& cosine) noexcept
 {
     const float scaled = x * 0.63661977f; // 2 / pi
@@ -66,9 +67,9 @@ inline void sincos (float x, float& sine, float& cosine) noexcept
     cosine = ((quadrant + 1) & 2) != 0 ? -cosBase : cosBase;
 }
 
-// Rounds half away from zero, exactly as std::round, for |x| < 2^31. The
-// correction is computed, not branched on: in the vocoder its direction is
-// as good as random.
+// Rounds half away from zero as std::round does for |x| < 2^31 (a zero
+// result is always +0). The correction is computed, not branched on: in the
+// vocoder its direction is as good as random.
 inline float roundHalfAway (float x) noexcept
 {
     const float t = (float) (int) x; // truncation; x - t is exact

@@ -129,6 +129,39 @@ void VocoderShifter::processFrame() noexcept
     fft.forward (data, data, data + n);
 
     analyse (numBins, omega, binRe, binIm, previousPhase.data(), magnitude.data(), analysisPhase.data(), trueBin.data());
+    mapRegions();
+
+    rotate (numBins, magnitude.data(), lockedPhase.data(), shiftedReal.data(), shiftedImag.data());
+
+    // Regions are shifted whole; where shifted regions overlap, their contributions add.
+    std::fill (synthesisReal.begin(), synthesisReal.end(), 0.0f);
+    std::fill (synthesisImag.begin(), synthesisImag.end(), 0.0f);
+    for (int k = 0; k < numBins; ++k)
+    {
+        const int target = binTarget[(size_t) k];
+        if (target < 0)
+            continue;
+        synthesisReal[(size_t) target] += shiftedReal[(size_t) k];
+        synthesisImag[(size_t) target] += shiftedImag[(size_t) k];
+    }
+
+    // Bins that received nothing keep their last output phase.
+    updatePhases (1, numBins - 1, synthesisReal.data(), synthesisImag.data(), synthesisPhase.data());
+
+    // DC and Nyquist stay zero: no target ever lands there.
+    fft.inverse (synthesisReal.data(), synthesisImag.data(), data);
+
+    for (int k = 0; k < n; ++k)
+        overlapBuffer[(size_t) k] += (data[k] * window[(size_t) k]) * overlapGain;
+
+    std::copy (overlapBuffer.begin(), overlapBuffer.begin() + hopSize, outputBlock.begin());
+    std::copy (overlapBuffer.begin() + hopSize, overlapBuffer.begin() + hopSize + n, overlapBuffer.begin());
+    std::fill (overlapBuffer.begin() + n, overlapBuffer.end(), 0.0f);
+    std::copy (inputQueue.begin() + hopSize, inputQueue.end(), inputQueue.begin());
+}
+
+void VocoderShifter::mapRegions() noexcept
+{
     const float* mag = magnitude.data();
     const float* phase = analysisPhase.data();
 
@@ -205,33 +238,5 @@ void VocoderShifter::processFrame() noexcept
     {
         std::fill (binTarget.begin(), binTarget.end(), -1);
     }
-
-    rotate (numBins, mag, lockedPhase.data(), shiftedReal.data(), shiftedImag.data());
-
-    // Regions are shifted whole; where shifted regions overlap, their contributions add.
-    std::fill (synthesisReal.begin(), synthesisReal.end(), 0.0f);
-    std::fill (synthesisImag.begin(), synthesisImag.end(), 0.0f);
-    for (int k = 0; k < numBins; ++k)
-    {
-        const int target = binTarget[(size_t) k];
-        if (target < 0)
-            continue;
-        synthesisReal[(size_t) target] += shiftedReal[(size_t) k];
-        synthesisImag[(size_t) target] += shiftedImag[(size_t) k];
-    }
-
-    // Bins that received nothing keep their last output phase.
-    updatePhases (1, numBins - 1, synthesisReal.data(), synthesisImag.data(), synthesisPhase.data());
-
-    // DC and Nyquist stay zero: no target ever lands there.
-    fft.inverse (synthesisReal.data(), synthesisImag.data(), data);
-
-    for (int k = 0; k < n; ++k)
-        overlapBuffer[(size_t) k] += (data[k] * window[(size_t) k]) * overlapGain;
-
-    std::copy (overlapBuffer.begin(), overlapBuffer.begin() + hopSize, outputBlock.begin());
-    std::copy (overlapBuffer.begin() + hopSize, overlapBuffer.begin() + hopSize + n, overlapBuffer.begin());
-    std::fill (overlapBuffer.begin() + n, overlapBuffer.end(), 0.0f);
-    std::copy (inputQueue.begin() + hopSize, inputQueue.end(), inputQueue.begin());
 }
 } // namespace velmora

@@ -64,6 +64,11 @@ struct VocoderShifter
 
     void processFrame() noexcept;
 
+    // The frame's middle: from magnitude, analysisPhase, trueBin, synthesisPhase
+    // and ratio, the peaks, their regions, and each bin's target and locked
+    // phase (binTarget, lockedPhase).
+    void mapRegions() noexcept;
+
     void flush() noexcept;
 };
 } // namespace velmora

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -376,6 +377,66 @@ TEST (VocoderShifter, StaysWithinToleranceOfTheStraightforwardForm)
                 EXPECT_NEAR (fastBands[i], referenceBands[i], 1.0) << c.sampleRate << " Hz, ratio " << c.ratio << ", band " << i;
             }
         }
+    }
+}
+
+// The frame's peak, region and phase-locking passes run as flat branch-free
+// walks; on made-up spectra that reach every edge (ties and plateaus, one
+// peak, none, peaks below the threshold, peaks shifted off either end, region
+// bins landing below bin 1) they must map every bin exactly as the plain
+// per-peak, per-region loops do.
+TEST (VocoderShifter, RegionMappingMatchesThePlainLoopsOnEdgeSpectra)
+{
+    VocoderShifter shifter;
+    shifter.prepare (fs);
+    const int bins = shifter.numBins;
+    std::mt19937 generator (11);
+    std::uniform_real_distribution<float> unit (0.0f, 1.0f);
+
+    struct Case
+    {
+        const char* name;
+        float ratio;
+        std::function<float (int)> magnitude;
+        std::function<float (int)> trueBinOffset; // added to the bin index
+    };
+    const auto jitter = [&] (int) { return unit (generator) - 0.5f; };
+    const Case cases[] {
+        { "noise", 0.5f, [&] (int) { return unit (generator); }, jitter },
+        { "plateaus and ties", 0.25f, [] (int k) { const float pattern[] { 1, 3, 3, 2, 2, 5, 1, 1, 4, 4, 4, 0.5f }; return pattern[k % 12]; }, jitter },
+        { "one peak", 0.5f, [] (int k) { return 1000.0f - (float) std::abs (k - 300); }, jitter },
+        { "no peak: rising", 0.5f, [] (int k) { return (float) k; }, jitter },
+        { "no peak: silence", 0.5f, [] (int) { return 0.0f; }, jitter },
+        { "peaks below the threshold", 0.5f, [] (int k) { return k == 500 ? 1.0e7f : (k % 3 == 0 ? 2.0f : 1.0f); }, jitter },
+        { "peaks shifted past the top", 0.5f, [] (int k) { return k % 4 == 0 ? 2.0f : 1.0f; }, [] (int k) { return k > 600 ? 2000.0f : 0.0f; } },
+        { "peaks shifted onto DC", 0.25f, [] (int k) { return k % 5 == 0 ? 2.0f : 1.0f; }, [] (int k) { return k < 40 ? -(float) k + 0.4f : 0.0f; } },
+        { "region bins below bin 1", 0.5f, [] (int k) { return k == 3 ? 10.0f : 1.0f / (1.0f + (float) k); }, [] (int) { return 0.0f; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        shifter.ratio = c.ratio;
+        for (int k = 0; k < bins; ++k)
+        {
+            shifter.magnitude[(size_t) k] = c.magnitude (k);
+            shifter.analysisPhase[(size_t) k] = 6.2831855f * (unit (generator) - 0.5f);
+            shifter.trueBin[(size_t) k] = (float) k + c.trueBinOffset (k);
+            shifter.synthesisPhase[(size_t) k] = 6.2831855f * (unit (generator) - 0.5f);
+        }
+        shifter.mapRegions();
+        const auto expected = velmora::test::ReferenceVocoder::mapRegions (shifter.magnitude, shifter.analysisPhase,
+                                                                           shifter.trueBin, shifter.synthesisPhase, c.ratio);
+        int mapped = 0;
+        for (int k = 0; k < bins; ++k)
+        {
+            ASSERT_EQ (shifter.binTarget[(size_t) k], expected.target[(size_t) k]) << c.name << ", bin " << k;
+            if (expected.target[(size_t) k] >= 0)
+            {
+                ASSERT_EQ (shifter.lockedPhase[(size_t) k], expected.phase[(size_t) k]) << c.name << ", bin " << k;
+                ++mapped;
+            }
+        }
+        RecordProperty (std::string ("mappedBins ") + c.name, mapped);
     }
 }
 

@@ -35,6 +35,16 @@ TEST (RealFft, MatchesJuceRealOnlyTransformsWithinRounding)
             ASSERT_NEAR (im[(size_t) k], expected[2 * (size_t) k + 1], tolerance) << "order " << order << " at " << k;
         }
 
+        // The vocoder transforms in place: the frame's buffer takes the bins.
+        std::vector<float> shared (2 * (size_t) n, 0.0f);
+        std::copy (signal.begin(), signal.end(), shared.begin());
+        fast.forward (shared.data(), shared.data(), shared.data() + n);
+        for (int k = 0; k <= n / 2; ++k)
+        {
+            ASSERT_EQ (shared[(size_t) k], re[(size_t) k]) << "order " << order << " at " << k;
+            ASSERT_EQ (shared[(size_t) (n + k)], im[(size_t) k]) << "order " << order << " at " << k;
+        }
+
         // Inverse of the bins alone gives back the signal.
         fast.inverse (re.data(), im.data(), back.data());
         for (int i = 0; i < n; ++i)
@@ -62,7 +72,7 @@ TEST (RealFft, MatchesJuceRealOnlyTransformsWithinRounding)
 // order the passes can meet: even (radix-4 only) and odd (closing radix-2 pass).
 TEST (ComplexFft, MatchesDirectDftForEveryOrder)
 {
-    for (int order = 1; order <= 11; ++order)
+    for (int order = 0; order <= 11; ++order)
     {
         const int n = 1 << order;
         velmora::ComplexFft fft;

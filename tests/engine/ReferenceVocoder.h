@@ -54,28 +54,21 @@ struct ReferenceVocoder
         return y;
     }
 
-    void frame()
+    // Peaks, their regions, and where each bin goes with which phase (target
+    // -1: dropped), one peak and one region at a time. Regions come in bin
+    // order, so accumulating by bin adds in the same order as by region.
+    struct RegionMap
     {
-        const float omega = (float) hop * twoPi / (float) n;
-        std::fill (buffer.begin(), buffer.end(), 0.0f);
-        for (int k = 0; k < n; ++k)
-            buffer[(size_t) k] = queue[(size_t) k] * window[(size_t) k];
-        fft->performRealOnlyForwardTransform (buffer.data());
+        std::vector<int> target;
+        std::vector<float> phase;
+    };
 
-        float largest = 0.0f;
-        for (int k = 0; k < numBins; ++k)
-        {
-            const float r = buffer[2 * (size_t) k], i = buffer[2 * (size_t) k + 1];
-            const float ph = std::atan2 (i, r);
-            float d = ph - previousPhase[(size_t) k];
-            previousPhase[(size_t) k] = ph;
-            d -= (float) k * omega;
-            d -= twoPi * std::round (d / twoPi);
-            magnitude[(size_t) k] = std::sqrt (r * r + i * i);
-            phase[(size_t) k] = ph;
-            trueBin[(size_t) k] = d * 8.0f / twoPi + (float) k;
-            largest = std::max (largest, magnitude[(size_t) k]);
-        }
+    static RegionMap mapRegions (const std::vector<float>& magnitude, const std::vector<float>& phase,
+                                 const std::vector<float>& trueBin, const std::vector<float>& synthesisPhase, float ratio)
+    {
+        const int numBins = (int) magnitude.size();
+        RegionMap map { std::vector<int> ((size_t) numBins, -1), std::vector<float> ((size_t) numBins, 0.0f) };
+        const float largest = *std::max_element (magnitude.begin(), magnitude.end());
 
         std::vector<int> peaks;
         for (int i = 1; i <= numBins - 2; ++i)
@@ -95,8 +88,6 @@ struct ReferenceVocoder
         }
         starts[peaks.size()] = numBins;
 
-        std::fill (re.begin(), re.end(), 0.0f);
-        std::fill (im.begin(), im.end(), 0.0f);
         for (size_t j = 0; j < peaks.size(); ++j)
         {
             const int p = peaks[j];
@@ -110,10 +101,44 @@ struct ReferenceVocoder
                 const int target = k + q - p;
                 if (target < 1 || target > numBins - 2)
                     continue;
-                const float phi = (base + phase[(size_t) k]) - phase[(size_t) p];
-                re[(size_t) target] += magnitude[(size_t) k] * std::cos (phi);
-                im[(size_t) target] += magnitude[(size_t) k] * std::sin (phi);
+                map.target[(size_t) k] = target;
+                map.phase[(size_t) k] = (base + phase[(size_t) k]) - phase[(size_t) p];
             }
+        }
+        return map;
+    }
+
+    void frame()
+    {
+        const float omega = (float) hop * twoPi / (float) n;
+        std::fill (buffer.begin(), buffer.end(), 0.0f);
+        for (int k = 0; k < n; ++k)
+            buffer[(size_t) k] = queue[(size_t) k] * window[(size_t) k];
+        fft->performRealOnlyForwardTransform (buffer.data());
+
+        for (int k = 0; k < numBins; ++k)
+        {
+            const float r = buffer[2 * (size_t) k], i = buffer[2 * (size_t) k + 1];
+            const float ph = std::atan2 (i, r);
+            float d = ph - previousPhase[(size_t) k];
+            previousPhase[(size_t) k] = ph;
+            d -= (float) k * omega;
+            d -= twoPi * std::round (d / twoPi);
+            magnitude[(size_t) k] = std::sqrt (r * r + i * i);
+            phase[(size_t) k] = ph;
+            trueBin[(size_t) k] = d * 8.0f / twoPi + (float) k;
+        }
+
+        const auto map = mapRegions (magnitude, phase, trueBin, synthesisPhase, ratio);
+        std::fill (re.begin(), re.end(), 0.0f);
+        std::fill (im.begin(), im.end(), 0.0f);
+        for (int k = 0; k < numBins; ++k)
+        {
+            const int target = map.target[(size_t) k];
+            if (target < 0)
+                continue;
+            re[(size_t) target] += magnitude[(size_t) k] * std::cos (map.phase[(size_t) k]);
+            im[(size_t) target] += magnitude[(size_t) k] * std::sin (map.phase[(size_t) k]);
         }
 
         std::fill (buffer.begin(), buffer.end(), 0.0f);
