@@ -36,6 +36,9 @@ void check (bool condition)
 }
 } // namespace
 
+// libFuzzer's entry point, declared as its driver expects it.
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size);
+
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
 {
     auto& f = fixture();
