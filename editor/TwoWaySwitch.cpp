@@ -13,6 +13,8 @@ constexpr float thumbStep = 1.0f / 7.2f;
 TwoWaySwitch::TwoWaySwitch (juce::RangedAudioParameter& parameter, juce::String left, juce::String right)
     : leftText (std::move (left)),
       rightText (std::move (right)),
+      leftTextWidth (vantel::Fonts::glyphWidth (getLabelFont(), leftText)),
+      rightTextWidth (vantel::Fonts::glyphWidth (getLabelFont(), rightText)),
       attachment (parameter, [this] (float value) { valueChanged (value); }, nullptr)
 {
     fade.onChange = [this] { repaint(); };
@@ -33,15 +35,12 @@ juce::Font TwoWaySwitch::getLabelFont()
 
 float TwoWaySwitch::getGroupWidth() const
 {
-    const auto font = getLabelFont();
-    return vantel::Fonts::glyphWidth (font, leftText) + vantel::Fonts::glyphWidth (font, rightText)
-         + 2.0f * labelGap + trackWidth;
+    return leftTextWidth + rightTextWidth + 2.0f * labelGap + trackWidth;
 }
 
 juce::Point<float> TwoWaySwitch::getTrack() const
 {
-    const auto leftWidth = vantel::Fonts::glyphWidth (getLabelFont(), leftText);
-    return { ((float) getWidth() - getGroupWidth()) * 0.5f + leftWidth + labelGap,
+    return { ((float) getWidth() - getGroupWidth()) * 0.5f + leftTextWidth + labelGap,
              ((float) getHeight() - trackHeight) * 0.5f };
 }
 

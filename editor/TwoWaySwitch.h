@@ -48,6 +48,7 @@ private:
     void valueChanged (float newValue);
 
     juce::String leftText, rightText;
+    float leftTextWidth, rightTextWidth; // measured once: texts and font never change
     juce::ParameterAttachment attachment;
     vantel::HoverFade fade { 0.2 };
     int index = 0;

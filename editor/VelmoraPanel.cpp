@@ -12,24 +12,23 @@ namespace
 {
 struct KnobInfo
 {
-    const char* parameterId;
-    const char* componentId;
+    const char* parameterId; // the knob's component ID is this + "Knob"
     const char* label;
 };
 
 // In the order of VelmoraPanel::getKnobs().
 constexpr std::array<KnobInfo, 11> knobInfo { {
-    { "preDelay", "preDelayKnob", "PRE-DELAY" },
-    { "size", "sizeKnob", "SIZE" },
-    { "decay", "decayKnob", "DECAY" },
-    { "damping", "dampingKnob", "DAMPING" },
-    { "modulation", "modulationKnob", "MODULATION" },
-    { "bloom", "bloomKnob", "BLOOM" },
-    { "shimmer", "shimmerKnob", "SHIMMER" },
-    { "duck", "duckKnob", "DUCK" },
-    { "width", "widthKnob", "WIDTH" },
-    { "mix", "mixKnob", "MIX" },
-    { "output", "outputKnob", "OUTPUT" },
+    { "preDelay", "PRE-DELAY" },
+    { "size", "SIZE" },
+    { "decay", "DECAY" },
+    { "damping", "DAMPING" },
+    { "modulation", "MODULATION" },
+    { "bloom", "BLOOM" },
+    { "shimmer", "SHIMMER" },
+    { "duck", "DUCK" },
+    { "width", "WIDTH" },
+    { "mix", "MIX" },
+    { "output", "OUTPUT" },
 } };
 
 constexpr int knobSize = 82;
@@ -139,7 +138,7 @@ VelmoraPanel::VelmoraPanel (VelmoraProcessor& p)
     aboutPanel.setComponentID ("aboutPanel");
 
     for (size_t i = 0; i < knobs.size(); ++i)
-        knobs[i]->setComponentID (knobInfo[i].componentId);
+        knobs[i]->setComponentID (juce::String (knobInfo[i].parameterId) + "Knob");
 
     logo.setPlacement (juce::RectanglePlacement::xLeft | juce::RectanglePlacement::yMid);
     logo.onDoubleClick = [this]
@@ -181,12 +180,9 @@ void VelmoraPanel::setUpKnob (vantel::Knob& knob, const char* parameterId)
     // A 270 degree sweep from the lower left.
     knob.setRotaryParameters (juce::MathConstants<float>::pi * 1.25f, juce::MathConstants<float>::pi * 2.75f, true);
 
-    if (parameterId != nullptr)
-    {
-        if (auto* parameter = processor.apvts.getParameter (parameterId))
-            knob.setDoubleClickReturnValue (true, parameter->convertFrom0to1 (parameter->getDefaultValue()),
-                                            juce::ModifierKeys::altModifier);
-    }
+    const auto& parameter = parameterFor (processor, parameterId);
+    knob.setDoubleClickReturnValue (true, parameter.convertFrom0to1 (parameter.getDefaultValue()),
+                                    juce::ModifierKeys::altModifier);
 
     addAndMakeVisible (knob);
 }
@@ -198,10 +194,7 @@ void VelmoraPanel::freezeChanged (float value)
     unfreezeButton.setEnabled (frozen);
 
     // The legend shows "Frozen" only while frozen.
-    const auto legend = legendArea.getIntersection (getLocalBounds());
-
-    if (! legend.isEmpty())
-        repaint (legend);
+    repaint (legendArea);
 }
 
 void VelmoraPanel::resized()

@@ -97,81 +97,82 @@ private:
         }
     }
 
-    // count radix-4 butterflies sharing one set of twiddles (w1, w2, w3 as re, im).
-    VELMORA_VECTOR_CLONES static void butterflies (int count, const float* w, const float* __restrict ar, const float* __restrict ai,
-                             const float* __restrict br, const float* __restrict bi, const float* __restrict cr,
-                             const float* __restrict ci, const float* __restrict dr, const float* __restrict di,
-                             float* __restrict y0r, float* __restrict y0i, float* __restrict y1r, float* __restrict y1i,
-                             float* __restrict y2r, float* __restrict y2i, float* __restrict y3r,
-                             float* __restrict y3i) noexcept
+    // One decimation-in-frequency radix-4 butterfly: inputs a, b, c, d and the
+    // twiddles w1, w2, w3 (re, im) in; its four outputs in sorted order out.
+    static void butterfly (float ar, float ai, float br, float bi, float cr, float ci, float dr, float di,
+                           const float (&w)[6], float (&yr)[4], float (&yi)[4]) noexcept
     {
-        const float w1r = w[0], w1i = w[1], w2r = w[2], w2i = w[3], w3r = w[4], w3i = w[5];
+        const float apcR = ar + cr, apcI = ai + ci;
+        const float amcR = ar - cr, amcI = ai - ci;
+        const float bpdR = br + dr, bpdI = bi + di;
+        const float jbmdR = di - bi, jbmdI = br - dr; // i (b - d)
+
+        yr[0] = apcR + bpdR;
+        yi[0] = apcI + bpdI;
+
+        const float u1r = amcR - jbmdR, u1i = amcI - jbmdI;
+        yr[1] = w[0] * u1r - w[1] * u1i;
+        yi[1] = w[0] * u1i + w[1] * u1r;
+
+        const float u2r = apcR - bpdR, u2i = apcI - bpdI;
+        yr[2] = w[2] * u2r - w[3] * u2i;
+        yi[2] = w[2] * u2i + w[3] * u2r;
+
+        const float u3r = amcR + jbmdR, u3i = amcI + jbmdI;
+        yr[3] = w[4] * u3r - w[5] * u3i;
+        yi[3] = w[4] * u3i + w[5] * u3r;
+    }
+
+    // count butterflies sharing one set of twiddles, on contiguous runs.
+    VELMORA_VECTOR_CLONES static void butterflies (int count, const float (&w)[6], const float* __restrict ar,
+                                                   const float* __restrict ai, const float* __restrict br,
+                                                   const float* __restrict bi, const float* __restrict cr,
+                                                   const float* __restrict ci, const float* __restrict dr,
+                                                   const float* __restrict di, float* __restrict y0r,
+                                                   float* __restrict y0i, float* __restrict y1r, float* __restrict y1i,
+                                                   float* __restrict y2r, float* __restrict y2i, float* __restrict y3r,
+                                                   float* __restrict y3i) noexcept
+    {
+        const float twiddle[6] { w[0], w[1], w[2], w[3], w[4], w[5] }; // local: cannot alias the outputs
         for (int q = 0; q < count; ++q)
         {
-            const float apcR = ar[q] + cr[q], apcI = ai[q] + ci[q];
-            const float amcR = ar[q] - cr[q], amcI = ai[q] - ci[q];
-            const float bpdR = br[q] + dr[q], bpdI = bi[q] + di[q];
-            // i (b - d)
-            const float jbmdR = di[q] - bi[q], jbmdI = br[q] - dr[q];
-
-            y0r[q] = apcR + bpdR;
-            y0i[q] = apcI + bpdI;
-
-            const float u1r = amcR - jbmdR, u1i = amcI - jbmdI;
-            y1r[q] = w1r * u1r - w1i * u1i;
-            y1i[q] = w1r * u1i + w1i * u1r;
-
-            const float u2r = apcR - bpdR, u2i = apcI - bpdI;
-            y2r[q] = w2r * u2r - w2i * u2i;
-            y2i[q] = w2r * u2i + w2i * u2r;
-
-            const float u3r = amcR + jbmdR, u3i = amcI + jbmdI;
-            y3r[q] = w3r * u3r - w3i * u3i;
-            y3i[q] = w3r * u3i + w3i * u3r;
+            float yr[4], yi[4];
+            butterfly (ar[q], ai[q], br[q], bi[q], cr[q], ci[q], dr[q], di[q], twiddle, yr, yi);
+            y0r[q] = yr[0];
+            y0i[q] = yi[0];
+            y1r[q] = yr[1];
+            y1i[q] = yi[1];
+            y2r[q] = yr[2];
+            y2i[q] = yi[2];
+            y3r[q] = yr[3];
+            y3i[q] = yi[3];
         }
     }
 
     // The stride-1 pass: the same butterflies walked along p, so the loop
     // stays long enough to vectorise.
-    VELMORA_VECTOR_CLONES static void firstRadix4 (int n, const float* w, const float* __restrict xr, const float* __restrict xi,
-                             float* __restrict yr, float* __restrict yi) noexcept
+    VELMORA_VECTOR_CLONES static void firstRadix4 (int n, const float* w, const float* __restrict xr,
+                                                   const float* __restrict xi, float* __restrict yr,
+                                                   float* __restrict yi) noexcept
     {
         const int quarter = n / 4;
         for (int p = 0; p < quarter; ++p)
         {
-            const float w1r = w[p], w1i = w[quarter + p];
-            const float w2r = w[2 * quarter + p], w2i = w[3 * quarter + p];
-            const float w3r = w[4 * quarter + p], w3i = w[5 * quarter + p];
-            const float ar = xr[p], ai = xi[p];
-            const float br = xr[p + quarter], bi = xi[p + quarter];
-            const float cr = xr[p + 2 * quarter], ci = xi[p + 2 * quarter];
-            const float dr = xr[p + 3 * quarter], di = xi[p + 3 * quarter];
-
-            const float apcR = ar + cr, apcI = ai + ci;
-            const float amcR = ar - cr, amcI = ai - ci;
-            const float bpdR = br + dr, bpdI = bi + di;
-            const float jbmdR = di - bi, jbmdI = br - dr;
-
-            yr[4 * p] = apcR + bpdR;
-            yi[4 * p] = apcI + bpdI;
-
-            const float u1r = amcR - jbmdR, u1i = amcI - jbmdI;
-            yr[4 * p + 1] = w1r * u1r - w1i * u1i;
-            yi[4 * p + 1] = w1r * u1i + w1i * u1r;
-
-            const float u2r = apcR - bpdR, u2i = apcI - bpdI;
-            yr[4 * p + 2] = w2r * u2r - w2i * u2i;
-            yi[4 * p + 2] = w2r * u2i + w2i * u2r;
-
-            const float u3r = amcR + jbmdR, u3i = amcI + jbmdI;
-            yr[4 * p + 3] = w3r * u3r - w3i * u3i;
-            yi[4 * p + 3] = w3r * u3i + w3i * u3r;
+            const float twiddle[6] { w[p], w[quarter + p], w[2 * quarter + p], w[3 * quarter + p], w[4 * quarter + p], w[5 * quarter + p] };
+            float outR[4], outI[4];
+            butterfly (xr[p], xi[p], xr[p + quarter], xi[p + quarter], xr[p + 2 * quarter], xi[p + 2 * quarter],
+                       xr[p + 3 * quarter], xi[p + 3 * quarter], twiddle, outR, outI);
+            for (int r = 0; r < 4; ++r)
+            {
+                yr[4 * p + r] = outR[r];
+                yi[4 * p + r] = outI[r];
+            }
         }
     }
 
     // The closing radix-2 pass of odd orders: sub-transforms of length 2, no twiddles.
-    VELMORA_VECTOR_CLONES static void radix2 (int stride, const float* __restrict xr, const float* __restrict xi, float* __restrict yr,
-                        float* __restrict yi) noexcept
+    VELMORA_VECTOR_CLONES static void radix2 (int stride, const float* __restrict xr, const float* __restrict xi,
+                                              float* __restrict yr, float* __restrict yi) noexcept
     {
         for (int q = 0; q < stride; ++q)
         {

@@ -4,6 +4,8 @@
 
 #include "engine/Fdn.h"
 
+#include <cmath>
+
 namespace velmora
 {
 // One frozen copy of the tank: its own network held at the 600 s gains, a
@@ -29,6 +31,13 @@ struct FrozenLayer
     int correctionCountdown = 0;
 
     static constexpr float matchHeadroom = 0.70794576f; // -1.5 dB
+
+    // The layer's raised-cosine fade-in, 0 -> 1 over its progress; exactly 1
+    // at the end. The stash rings out along its complement.
+    static float fadeIn (float progress) noexcept
+    {
+        return progress >= 1.0f ? 1.0f : 0.5f - 0.5f * std::cos (3.14159265f * progress);
+    }
 
     // One sample of the level matcher for one channel: smoothed power, and while
     // the countdown runs a correction that may only attenuate (0.25 ... 1).

@@ -67,6 +67,18 @@ struct GrainShifter
                         buffer[(t.base + 2) & m], t.fraction);
     }
 
+    // The two taps, half a grain apart.
+    struct Taps
+    {
+        Tap a, b;
+    };
+
+    Taps taps() const noexcept { return { tap (0.0), tap (0.5) }; }
+
+    float output (const Taps& t) const noexcept { return (read (t.a) * t.a.weight + 0.0f) + read (t.b) * t.b.weight; }
+
+    void write (float x) noexcept { buffer[writeIndex & (std::uint32_t) mask] = x; }
+
     void advance() noexcept
     {
         const double next = phase + (1.0 - (double) ratio) / (double) grainLength;
@@ -76,9 +88,8 @@ struct GrainShifter
 
     float processSample (float x) noexcept
     {
-        buffer[writeIndex & (std::uint32_t) mask] = x;
-        const Tap a = tap (0.0), b = tap (0.5);
-        const float y = (read (a) * a.weight + 0.0f) + read (b) * b.weight;
+        write (x);
+        const float y = output (taps());
         advance();
         return y;
     }
@@ -100,11 +111,11 @@ struct GrainShifter
             yR = right.processSample (xR);
             return;
         }
-        left.buffer[left.writeIndex & (std::uint32_t) left.mask] = xL;
-        right.buffer[right.writeIndex & (std::uint32_t) right.mask] = xR;
-        const Tap a = left.tap (0.0), b = left.tap (0.5);
-        yL = (left.read (a) * a.weight + 0.0f) + left.read (b) * b.weight;
-        yR = (right.read (a) * a.weight + 0.0f) + right.read (b) * b.weight;
+        left.write (xL);
+        right.write (xR);
+        const Taps shared = left.taps();
+        yL = left.output (shared);
+        yR = right.output (shared);
         left.advance();
         right.advance();
     }

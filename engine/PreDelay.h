@@ -18,13 +18,15 @@ struct PreDelay
     float smoothing = 0.0f;
     bool snap = true;
     float target = 0.0f;
+    int readIndex = 0, nextIndex = 0; // set by step()
+    float readFraction = 0.0f;
 
     void prepare (double sampleRate)
     {
         length = (int) std::ceil (0.51 * sampleRate);
         for (auto& b : buffers)
             b.assign ((size_t) length, 0.0f);
-        write = 0;
+        write = readIndex = nextIndex = 0;
         smoothing = (float) std::exp (-1.0 / (0.05 * sampleRate));
         snap = true;
     }
@@ -40,22 +42,28 @@ struct PreDelay
         }
     }
 
-    void step() noexcept { smoothed = target + (smoothed - target) * smoothing; }
+    // Once per sample: the smoothed delay and the read position it gives,
+    // shared by both channels.
+    void step() noexcept
+    {
+        smoothed = target + (smoothed - target) * smoothing;
+        double pos = (double) write - (double) smoothed;
+        if (pos < 0.0)
+            pos += length;
+        int i = (int) pos;
+        readFraction = (float) (pos - i);
+        if (i >= length)
+            i -= length;
+        readIndex = i;
+        nextIndex = i + 1 == length ? 0 : i + 1;
+    }
 
     // Writes before reading, so a delay of 0 returns the input itself.
     float process (int channel, float x) noexcept
     {
         auto& b = buffers[(size_t) channel];
         b[(size_t) write] = x;
-        double pos = (double) write - (double) smoothed;
-        if (pos < 0.0)
-            pos += length;
-        int i = (int) pos;
-        const float frac = (float) (pos - i);
-        if (i >= length)
-            i -= length;
-        const int j = i + 1 == length ? 0 : i + 1;
-        return b[(size_t) i] + frac * (b[(size_t) j] - b[(size_t) i]);
+        return b[(size_t) readIndex] + readFraction * (b[(size_t) nextIndex] - b[(size_t) readIndex]);
     }
 
     void advance() noexcept

@@ -9,18 +9,20 @@
 namespace vantel
 {
 // Editor that shows one fixed-size panel scaled to the window, so every size
-// shows the same picture. Panel: a component built from Processor&, sized to the
-// design size, with an onResetSize callback. Processor: has std::atomic<float> accentHue.
+// shows the same picture. Panel: a component built from Processor&, sized to its
+// static designWidth x designHeight, with an onResetSize callback. Processor:
+// has std::atomic<float> accentHue.
 template <typename Panel, typename Processor>
 class ScaledEditor : public juce::AudioProcessorEditor
 {
 public:
-    static constexpr int designWidth = 730;
-    static constexpr int designHeight = 547;
-    static constexpr int minimumWidth = 547;
-    static constexpr int minimumHeight = 410;
-    static constexpr int maximumWidth = 1460;
-    static constexpr int maximumHeight = 1094;
+    // The panel's own size, scaled from 75 % to 200 %.
+    static constexpr int designWidth = Panel::designWidth;
+    static constexpr int designHeight = Panel::designHeight;
+    static constexpr int minimumWidth = designWidth * 3 / 4;
+    static constexpr int minimumHeight = designHeight * 3 / 4;
+    static constexpr int maximumWidth = designWidth * 2;
+    static constexpr int maximumHeight = designHeight * 2;
 
     explicit ScaledEditor (Processor& p)
         : juce::AudioProcessorEditor (p),

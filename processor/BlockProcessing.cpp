@@ -7,12 +7,6 @@ namespace
 constexpr float pi = 3.14159265f;
 constexpr int pitchSemitones[2] { -24, -12 };
 
-// Raised-cosine fade 0 -> 1; exactly 1 at the end of the fade.
-inline float raisedCosine (float progress) noexcept
-{
-    return progress >= 1.0f ? 1.0f : 0.5f - 0.5f * std::cos (pi * progress);
-}
-
 // Bounds the network input to +-2: identity up to 1, then a / (a + 1) above it.
 inline float softClip (float x) noexcept
 {
@@ -40,7 +34,7 @@ ParameterTargets mapParameters (const VelmoraProcessor& p)
         limitCutoff (highCut),
         VelmoraProcessor::readParameter (p.shimmerParam) * 0.01f * 0.7f,
         VelmoraProcessor::readParameter (p.mixParam) * 0.01f,
-        output > -100.0f ? std::pow (10.0f, 0.05f * output) : 0.0f,
+        juce::Decibels::decibelsToGain (output),
         VelmoraProcessor::readParameter (p.duckParam) * 0.01f,
         juce::jlimit (0.0f, 150.0f, VelmoraProcessor::readParameter (p.widthParam)) * 0.01f,
     };
@@ -126,7 +120,7 @@ void VelmoraProcessor::updateShimmerSettings()
     bloomEnabled = bloom > 0.005f;
     bloomCoefficient = bloomEnabled ? (float) std::exp (-3.0 / (engineSampleRate * bloom)) : 0.0f;
 
-    const auto cutoff = (float) (engineSampleRate * 0.45 / juce::jmax ((double) ratio, 1.0));
+    const auto cutoff = (float) (frequencyLimit / juce::jmax ((double) ratio, 1.0));
     shimmerBandLimit1.setCutoffFrequency (cutoff);
     shimmerBandLimit2.setCutoffFrequency (cutoff);
 
@@ -281,7 +275,7 @@ void VelmoraProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
         tankOutR = oR * normalisation * clearGain;
 
         // The newest layer's fade-in, shared by the stash (its complement) and the layer itself.
-        const float activeFadeIn = activeLayer < 0 ? 1.0f : raisedCosine (layers[(size_t) activeLayer].progress);
+        const float activeFadeIn = activeLayer < 0 ? 1.0f : velmora::FrozenLayer::fadeIn (layers[(size_t) activeLayer].progress);
 
         // The stash rings out the pre-capture tail along the complement of the layer's fade-in.
         if (stashActive)
@@ -309,9 +303,9 @@ void VelmoraProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
         duckEnvelope = peak + (peak > duckEnvelope ? duckAttack : duckRelease) * (duckEnvelope - peak);
         if (duck > 0.0f)
         {
-            const float level = duckEnvelope > 0.0f ? std::max (20.0f * std::log10 (duckEnvelope), -100.0f) + 50.0f : -50.0f;
+            const float level = juce::Decibels::gainToDecibels (duckEnvelope) + 50.0f;
             const float attenuation = -24.0f * duck * juce::jlimit (0.0f, 1.0f, level / 30.0f);
-            const float gain = attenuation > -100.0f ? std::pow (10.0f, 0.05f * attenuation) : 0.0f;
+            const float gain = juce::Decibels::decibelsToGain (attenuation);
             wetL *= gain;
             wetR *= gain;
         }
@@ -338,7 +332,7 @@ void VelmoraProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
             const float zL = yL * layer.correctionL;
             const float zR = yR * layer.correctionR;
 
-            const float h = k == activeLayer ? activeFadeIn : raisedCosine (layer.progress);
+            const float h = k == activeLayer ? activeFadeIn : velmora::FrozenLayer::fadeIn (layer.progress);
             layer.progress = std::min (layer.progress + progressStep, 1.0f);
             const float release = layer.releaseGain >= 1.0f ? 1.0f : std::sin (pi * 0.5f * layer.releaseGain);
             const float gain = clearGain * n * release * h * 0.5f;
@@ -391,17 +385,10 @@ void VelmoraProcessor::flushEngine()
 
     liveNetwork.clear();
     for (auto& layer : layers)
-    {
         layer.network.clear();
-        layer.active = layer.releasing = false;
-        layer.releaseGain = 1.0f;
-        layer.progress = 0.0f;
-    }
     stashNetwork.clear();
     stashActive = false;
-    activeLayer = -1;
-    captureRequested = false;
-    liveFade = 1.0f;
+    silenceLayers();
 
     for (auto& shifter : grainShifters)
         shifter.flush();

@@ -23,19 +23,26 @@ void VelmoraProcessor::resetFreezeEngine()
 
     for (auto& layer : layers)
     {
-        layer.active = layer.releasing = false;
         layer.freezeAmount.reset (freezeSteps);
         layer.freezeAmount.setCurrentAndTargetValue (0.0f);
+    }
+    silenceLayers();
+    refreezeRequested.store (false, std::memory_order_release);
+    liveFadeStep = (float) (1.0 / juce::jmax (0.05 * fs, 1.0));
+}
+
+// No layer sounding or pending, and the live network's input fully open.
+void VelmoraProcessor::silenceLayers()
+{
+    for (auto& layer : layers)
+    {
+        layer.active = layer.releasing = false;
         layer.releaseGain = 1.0f;
         layer.progress = 0.0f;
     }
-
     activeLayer = -1;
     captureRequested = false;
-    refreezeRequested.store (false, std::memory_order_release);
-
     liveFade = 1.0f;
-    liveFadeStep = (float) (1.0 / juce::jmax (0.05 * fs, 1.0));
 }
 
 void VelmoraProcessor::runFreezeStateMachine (bool refreeze)
@@ -108,7 +115,7 @@ void VelmoraProcessor::captureFrozenLayer()
     if (current >= 0 && stashActive)
     {
         const float p = layers[(size_t) current].progress;
-        liveNetwork.addScaled (stashNetwork, 1.0f - (0.5f - 0.5f * std::cos (3.14159265f * p)));
+        liveNetwork.addScaled (stashNetwork, 1.0f - velmora::FrozenLayer::fadeIn (p));
     }
 
     auto& layer = layers[(size_t) target];

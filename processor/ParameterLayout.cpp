@@ -6,14 +6,14 @@ namespace
 {
 using Attributes = juce::AudioParameterFloatAttributes;
 
+float numberValue (const juce::String& text)
+{
+    return text.getFloatValue();
+}
+
 juce::String percentText (float value, int)
 {
     return juce::String (juce::roundToInt (value)) + " %";
-}
-
-float percentValue (const juce::String& text)
-{
-    return text.getFloatValue();
 }
 
 juce::String millisecondsText (float value, int)
@@ -29,11 +29,6 @@ juce::String secondsText (float value, int)
 juce::String decibelText (float value, int)
 {
     return (value > 0.04f ? "+" : "") + juce::String (value, 1) + " dB";
-}
-
-float numberValue (const juce::String& text)
-{
-    return text.getFloatValue();
 }
 
 // Shortest form with up to six significant digits and no trailing zeros
@@ -76,7 +71,7 @@ std::unique_ptr<juce::AudioParameterFloat> floatParam (const char* paramId, cons
 
 std::unique_ptr<juce::AudioParameterFloat> percentParam (const char* paramId, const char* name, float defaultValue)
 {
-    return floatParam (paramId, name, { 0.0f, 100.0f, 0.1f, 1.0f }, defaultValue, "%", percentText, percentValue);
+    return floatParam (paramId, name, { 0.0f, 100.0f, 0.1f, 1.0f }, defaultValue, "%", percentText, numberValue);
 }
 
 // The skew puts the geometric mean of the range at mid-travel.
@@ -120,6 +115,6 @@ juce::AudioProcessorValueTreeState::ParameterLayout VelmoraProcessor::createPara
     layout.add (floatParam ("bloom", "Bloom", { 0.0f, 4.0f, 0.01f, 1.0f }, 0.0f, "s", secondsText, numberValue));
     layout.add (percentParam ("duck", "Duck", 0.0f));
     // Width reaches 150 % and uses the percent texts without the percent helper's range.
-    layout.add (floatParam ("width", "Width", { 0.0f, 150.0f, 0.1f, 1.0f }, 100.0f, "%", percentText, percentValue));
+    layout.add (floatParam ("width", "Width", { 0.0f, 150.0f, 0.1f, 1.0f }, 100.0f, "%", percentText, numberValue));
     return layout;
 }

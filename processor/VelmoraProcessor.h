@@ -160,6 +160,7 @@ private:
     void updateShimmerSettings();
     void runFreezeStateMachine (bool refreeze);
     void resetFreezeEngine();
+    void silenceLayers();
     void captureFrozenLayer();
     void retireFrozenLayers();
     void flushEngine();

@@ -143,13 +143,13 @@ struct Screenshotter
         play (4.0);
         write ("velmora-editor.png");
 
-        resize (547, 410);
+        resize (VelmoraEditor::minimumWidth, VelmoraEditor::minimumHeight);
         write ("velmora-editor-75.png");
 
-        resize (1460, 1094);
+        resize (VelmoraEditor::maximumWidth, VelmoraEditor::maximumHeight);
         write ("velmora-editor-200.png");
 
-        resize (730, 547);
+        resize (VelmoraEditor::designWidth, VelmoraEditor::designHeight);
         processor.apvts.getParameter ("freeze")->setValueNotifyingHost (1.0f);
         play (3.0);
         write ("velmora-editor-frozen.png");
