@@ -301,10 +301,11 @@ void VelmoraProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
         // Ducking: 0 dB at an input envelope of -50 dBFS, down to -24 dB x duck at -20 dBFS.
         const float peak = std::max (std::abs (input[0]), std::abs (input[1]));
         duckEnvelope = peak + (peak > duckEnvelope ? duckAttack : duckRelease) * (duckEnvelope - peak);
-        if (duck > 0.0f)
+        // Below -50 dBFS the gain is exactly 1, so the pow is skipped there.
+        const float level = duck > 0.0f ? juce::Decibels::gainToDecibels (duckEnvelope) + 50.0f : 0.0f;
+        if (level > 0.0f)
         {
-            const float level = juce::Decibels::gainToDecibels (duckEnvelope) + 50.0f;
-            const float attenuation = -24.0f * duck * juce::jlimit (0.0f, 1.0f, level / 30.0f);
+            const float attenuation = -24.0f * duck * juce::jmin (1.0f, level / 30.0f);
             const float gain = juce::Decibels::decibelsToGain (attenuation);
             wetL *= gain;
             wetR *= gain;
