@@ -72,23 +72,6 @@ void setPlainValue (juce::RangedAudioParameter& parameter, float value)
 {
     parameter.setValueNotifyingHost (parameter.convertTo0to1 (parameter.getNormalisableRange().snapToLegalValue (value)));
 }
-
-// Read-outs can show a low cut outside either parameter's range, so they are
-// formatted here rather than through the parameters' own text functions.
-struct HandleDistances
-{
-    float low, high;
-
-    float nearest() const { return juce::jmin (low, high); }
-    bool isNear() const { return nearest() <= hitDistance; }
-    // A tie goes to the low-cut handle.
-    int nearer() const { return high < low ? 1 : 0; }
-};
-
-HandleDistances handleDistances (float x, float width, float lowCutHz, float highCutHz)
-{
-    return { std::abs (x - xOfFrequency (lowCutHz, width)), std::abs (x - xOfFrequency (highCutHz, width)) };
-}
 } // namespace
 
 ShimmerSpectrum::ShimmerSpectrum (VelmoraProcessor& p)
@@ -112,7 +95,30 @@ ShimmerSpectrum::~ShimmerSpectrum()
 
     // A window closed mid-drag must not leave the host in a gesture.
     if (draggedHandle >= 0)
-        (draggedHandle == 0 ? lowCutParameter : highCutParameter)->endChangeGesture();
+        handleParameter (draggedHandle).endChangeGesture();
+}
+
+juce::RangedAudioParameter& ShimmerSpectrum::handleParameter (int handle) const
+{
+    return handle == 0 ? *lowCutParameter : *highCutParameter;
+}
+
+// How far the pointer is from each cut handle, in pixels.
+struct ShimmerSpectrum::HandleDistances
+{
+    float low, high;
+
+    float nearest() const { return juce::jmin (low, high); }
+    bool isNear() const { return nearest() <= hitDistance; }
+    // A tie goes to the low-cut handle.
+    int nearer() const { return high < low ? 1 : 0; }
+};
+
+ShimmerSpectrum::HandleDistances ShimmerSpectrum::distancesAt (float x) const
+{
+    const auto width = plotWidth ((float) getWidth());
+    return { std::abs (x - xOfFrequency (plainValue (*lowCutParameter), width)),
+             std::abs (x - xOfFrequency (plainValue (*highCutParameter), width)) };
 }
 
 void ShimmerSpectrum::timerCallback()
@@ -278,8 +284,7 @@ void ShimmerSpectrum::paint (juce::Graphics& g)
 
 void ShimmerSpectrum::mouseMove (const juce::MouseEvent& e)
 {
-    const auto distances = handleDistances (e.position.x, plotWidth ((float) getWidth()),
-                                            plainValue (*lowCutParameter), plainValue (*highCutParameter));
+    const auto distances = distancesAt (e.position.x);
     const auto near = distances.isNear();
 
     handleFades[0].setHovered (near && distances.nearer() == 0);
@@ -296,14 +301,13 @@ void ShimmerSpectrum::mouseExit (const juce::MouseEvent&)
 
 void ShimmerSpectrum::mouseDown (const juce::MouseEvent& e)
 {
-    const auto distances = handleDistances (e.position.x, plotWidth ((float) getWidth()),
-                                            plainValue (*lowCutParameter), plainValue (*highCutParameter));
+    const auto distances = distancesAt (e.position.x);
     draggedHandle = -1;
 
     if (distances.isNear())
     {
         draggedHandle = distances.nearer();
-        (draggedHandle == 0 ? lowCutParameter : highCutParameter)->beginChangeGesture();
+        handleParameter (draggedHandle).beginChangeGesture();
     }
 }
 
@@ -312,8 +316,8 @@ void ShimmerSpectrum::mouseDrag (const juce::MouseEvent& e)
     if (draggedHandle < 0)
         return;
 
-    auto& dragged = draggedHandle == 0 ? *lowCutParameter : *highCutParameter;
-    auto& other = draggedHandle == 0 ? *highCutParameter : *lowCutParameter;
+    auto& dragged = handleParameter (draggedHandle);
+    auto& other = handleParameter (1 - draggedHandle);
     setPlainValue (dragged, frequencyOfX (e.position.x, plotWidth ((float) getWidth())));
 
     const auto lowCut = plainValue (*lowCutParameter);
@@ -331,7 +335,7 @@ void ShimmerSpectrum::mouseDrag (const juce::MouseEvent& e)
 void ShimmerSpectrum::mouseUp (const juce::MouseEvent& e)
 {
     if (draggedHandle >= 0)
-        (draggedHandle == 0 ? lowCutParameter : highCutParameter)->endChangeGesture();
+        handleParameter (draggedHandle).endChangeGesture();
 
     draggedHandle = -1;
     mouseMove (e);
@@ -339,13 +343,12 @@ void ShimmerSpectrum::mouseUp (const juce::MouseEvent& e)
 
 void ShimmerSpectrum::mouseDoubleClick (const juce::MouseEvent& e)
 {
-    const auto distances = handleDistances (e.position.x, plotWidth ((float) getWidth()),
-                                            plainValue (*lowCutParameter), plainValue (*highCutParameter));
+    const auto distances = distancesAt (e.position.x);
 
     if (! distances.isNear())
         return;
 
-    auto& parameter = distances.nearer() == 0 ? *lowCutParameter : *highCutParameter;
+    auto& parameter = handleParameter (distances.nearer());
     parameter.beginChangeGesture();
     parameter.setValueNotifyingHost (parameter.getDefaultValue());
     parameter.endChangeGesture();

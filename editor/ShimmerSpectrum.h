@@ -34,6 +34,10 @@ public:
     juce::Path makeSpectrumPath (const vantel::SpectrumAnalyser&, juce::Rectangle<float> plot, double sampleRate) const;
 
 private:
+    struct HandleDistances;
+    HandleDistances distancesAt (float x) const;
+    juce::RangedAudioParameter& handleParameter (int handle) const; // 0: low cut, 1: high cut
+
     VelmoraProcessor& processor;
     juce::RangedAudioParameter* lowCutParameter;
     juce::RangedAudioParameter* highCutParameter;
