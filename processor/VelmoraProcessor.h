@@ -55,6 +55,11 @@ public:
 
     static constexpr int currentStateVersion = 4;
 
+    // One-shot requests of the editor's CLEAR and of FREEZE pressed while frozen;
+    // the audio thread takes them at the start of its next block.
+    void requestClear() noexcept { clearRequested.store (true); }
+    void requestRefreeze() noexcept { refreezeRequested.store (true); }
+
     //==============================================================================
     juce::AudioProcessorValueTreeState apvts;
 

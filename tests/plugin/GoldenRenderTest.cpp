@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include "processor/VelmoraProcessor.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <iostream>
+
+// Pins the plug-in's output bit for bit: a table of settings and events
+// rendered at three sample rates, each reduced to a 64-bit hash of the raw
+// output samples. A change of any hash is a change of the sound; run with
+// VELMORA_PRINT_GOLDEN=1 to print the current table.
+namespace
+{
+struct Render
+{
+    VelmoraProcessor processor;
+    juce::MidiBuffer midi;
+    juce::Random random { 77 };
+    std::uint64_t hash = 14695981039346656037ull; // FNV-1a
+    double sampleRate;
+    int channels;
+    long long position = 0;
+
+    Render (double rate, int numChannels) : sampleRate (rate), channels (numChannels) {}
+
+    void set (const char* id, float plain)
+    {
+        auto* p = processor.apvts.getParameter (id);
+        p->setValueNotifyingHost (p->convertTo0to1 (plain));
+    }
+
+    void prepare (int maximumBlock) { processor.prepareToPlay (sampleRate, maximumBlock); }
+
+    // `seconds` of input, a noise burst with a tone under it while `loud`, in
+    // blocks of `block` samples.
+    void play (double seconds, bool loud, int block = 512)
+    {
+        juce::AudioBuffer<float> buffer (channels, block);
+        auto remaining = (long long) (seconds * sampleRate);
+        while (remaining > 0)
+        {
+            const int n = (int) std::min<long long> (block, remaining);
+            buffer.setSize (channels, n, false, false, true);
+            for (int i = 0; i < n; ++i)
+            {
+                const double t = (double) (position + i) / sampleRate;
+                const float tone = loud ? 0.3f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 330.0 * t) : 0.0f;
+                for (int ch = 0; ch < channels; ++ch)
+                    buffer.setSample (ch, i, loud ? tone + 0.2f * (2.0f * random.nextFloat() - 1.0f) : 0.0f);
+            }
+            processor.processBlock (buffer, midi);
+            for (int ch = 0; ch < channels; ++ch)
+                for (int i = 0; i < n; ++i)
+                {
+                    std::uint32_t bits;
+                    const float s = buffer.getSample (ch, i);
+                    std::memcpy (&bits, &s, sizeof bits);
+                    for (int b = 0; b < 4; ++b)
+                    {
+                        hash ^= (bits >> (8 * b)) & 0xffu;
+                        hash *= 1099511628211ull;
+                    }
+                }
+            position += n;
+            remaining -= n;
+        }
+    }
+};
+
+struct Scenario
+{
+    const char* name;
+    std::function<void (Render&)> run;
+};
+
+void burstAndTail (Render& r)
+{
+    r.prepare (512);
+    r.play (0.4, true);
+    r.play (1.6, false);
+}
+
+const std::vector<Scenario>& scenarios()
+{
+    static const std::vector<Scenario> list {
+        { "defaults", burstAndTail },
+        { "vocoder", [] (Render& r) { r.set ("shifter", 1.0f); burstAndTail (r); } },
+        { "twoOctavesGrains", [] (Render& r) { r.set ("pitch", 0.0f); burstAndTail (r); } },
+        { "twoOctavesVocoder", [] (Render& r) { r.set ("pitch", 0.0f); r.set ("shifter", 1.0f); burstAndTail (r); } },
+        { "bloom", [] (Render& r) { r.set ("bloom", 1.5f); r.set ("shimmer", 100.0f); burstAndTail (r); } },
+        { "duck", [] (Render& r) { r.set ("duck", 100.0f); r.prepare (512); r.play (1.0, true); r.play (1.0, false); } },
+        { "widthZero", [] (Render& r) { r.set ("width", 0.0f); burstAndTail (r); } },
+        { "width150", [] (Render& r) { r.set ("width", 150.0f); r.set ("mix", 100.0f); burstAndTail (r); } },
+        { "mono", [] (Render& r) { r.channels = 1; burstAndTail (r); } },
+        { "dualFreezeRecapture", [] (Render& r) {
+              r.set ("freezeMode", 1.0f);
+              r.prepare (512);
+              r.play (0.4, true);
+              r.set ("freeze", 1.0f);
+              r.play (0.5, false);
+              r.play (0.2, true);
+              r.processor.requestRefreeze();
+              r.play (1.2, false);
+              r.set ("freeze", 0.0f);
+              r.play (0.6, false);
+          } },
+        { "singleFreezeShortHold", [] (Render& r) {
+              r.prepare (512);
+              r.play (0.4, true);
+              r.set ("freeze", 1.0f);
+              r.play (0.3, true);
+              r.set ("freeze", 0.0f);
+              r.play (1.3, false);
+          } },
+        { "clearMidTail", [] (Render& r) {
+              r.prepare (512);
+              r.play (0.4, true);
+              r.play (0.3, false);
+              r.processor.requestClear();
+              r.play (0.2, true);
+              r.play (0.6, false);
+          } },
+        { "parameterSweep", [] (Render& r) {
+              r.prepare (512);
+              for (int step = 0; step < 20; ++step)
+              {
+                  const float x = (float) step / 19.0f;
+                  r.set ("size", 100.0f * x);
+                  r.set ("decay", 0.5f + 19.5f * x);
+                  r.set ("damping", 1000.0f + 19000.0f * (1.0f - x));
+                  r.set ("modulation", 100.0f * x);
+                  r.set ("lowCut", 20.0f + 2000.0f * x);
+                  r.set ("highCut", 20000.0f - 18000.0f * x);
+                  r.set ("preDelay", 500.0f * x);
+                  r.set ("mix", 100.0f * (1.0f - x));
+                  r.set ("output", -24.0f + 30.0f * x);
+                  r.set ("shimmer", 100.0f * x);
+                  r.set ("shifter", (float) (step / 5 % 2));
+                  r.play (0.1, step % 3 == 0);
+              }
+          } },
+        { "oddAndLargeBlocks", [] (Render& r) {
+              r.prepare (256);
+              r.play (0.3, true, 1000);
+              r.play (0.5, false, 37);
+              r.play (0.5, false, 4096);
+          } },
+    };
+    return list;
+}
+
+struct Golden
+{
+    const char* scenario;
+    double sampleRate;
+    std::uint64_t hash;
+};
+
+// Recorded from the block loop before the engine moved out of the plug-in class.
+const Golden goldens[] {
+#include "GoldenRenders.inc"
+};
+
+TEST (GoldenRenderTest, EveryScenarioRendersAsRecorded)
+{
+    const bool print = std::getenv ("VELMORA_PRINT_GOLDEN") != nullptr;
+    for (const auto& scenario : scenarios())
+        for (double rate : { 44100.0, 48000.0, 96000.0 })
+        {
+            Render render (rate, 2);
+            scenario.run (render);
+            if (print)
+            {
+                std::cout << "    { \"" << scenario.name << "\", " << rate << ", 0x" << std::hex << render.hash << std::dec
+                          << "ull },\n";
+                continue;
+            }
+            const auto expected = std::find_if (std::begin (goldens), std::end (goldens), [&] (const Golden& g)
+                                                { return scenario.name == std::string (g.scenario) && g.sampleRate == rate; });
+            ASSERT_NE (expected, std::end (goldens)) << scenario.name << " at " << rate;
+            EXPECT_EQ (render.hash, expected->hash) << scenario.name << " at " << rate << " Hz";
+        }
+}
+} // namespace
