@@ -13,30 +13,35 @@
 
 namespace
 {
-// Loud, broadband tap contents, so every curve spans the plot and no path is trivial.
+// Loud, broadband input through the plug-in with a frozen layer, so every
+// curve spans the plot and no path is trivial.
 void fillTaps (VelmoraProcessor& processor)
 {
+    constexpr double rate = 48000.0;
+    constexpr int block = 512;
+    processor.prepareToPlay (rate, block);
+    juce::AudioBuffer<float> buffer (2, block);
+    juce::MidiBuffer midi;
     juce::Random random (5);
 
-    for (int i = 0; i < vantel::SpectrumTap::length; ++i)
+    for (int start = 0; start < (int) rate; start += block)
     {
-        const auto t = (double) i / 48000.0;
-        const auto chord = std::sin (juce::MathConstants<double>::twoPi * 220.0 * t)
-                         + 0.5 * std::sin (juce::MathConstants<double>::twoPi * 331.0 * t)
-                         + 0.3 * std::sin (juce::MathConstants<double>::twoPi * 1250.0 * t);
-        processor.inputTap.samples[(size_t) i] = (float) (0.3 * chord) + 0.05f * (random.nextFloat() - 0.5f);
-        processor.tailTap.samples[(size_t) i] = 0.2f * (random.nextFloat() - 0.5f);
-        processor.frozenTap.samples[(size_t) i] = (float) (0.2 * chord) + 0.02f * (random.nextFloat() - 0.5f);
+        for (int i = 0; i < block; ++i)
+        {
+            const auto t = (double) (start + i) / rate;
+            const auto chord = std::sin (juce::MathConstants<double>::twoPi * 220.0 * t)
+                             + 0.5 * std::sin (juce::MathConstants<double>::twoPi * 331.0 * t)
+                             + 0.3 * std::sin (juce::MathConstants<double>::twoPi * 1250.0 * t);
+            for (int ch = 0; ch < 2; ++ch)
+                buffer.setSample (ch, i, (float) (0.3 * chord) + 0.05f * (random.nextFloat() - 0.5f));
+        }
+        processor.processBlock (buffer, midi);
     }
-
-    for (auto* tap : { &processor.inputTap, &processor.tailTap, &processor.frozenTap })
-        tap->written.store (vantel::SpectrumTap::length);
 }
 
 void displayFrame (benchmark::State& state)
 {
     VelmoraProcessor processor;
-    fillTaps (processor);
     processor.apvts.getParameter ("freeze")->setValueNotifyingHost (1.0f);
 
     vantel::LookAndFeel lookAndFeel;
@@ -45,6 +50,7 @@ void displayFrame (benchmark::State& state)
     VelmoraPanel panel (processor);
     panel.setLookAndFeel (&lookAndFeel);
     auto& spectrum = dynamic_cast<ShimmerSpectrum&> (*panel.findChildWithID ("spectrum"));
+    fillTaps (processor);
 
     juce::Image image (juce::Image::ARGB, panel.getWidth(), panel.getHeight(), true);
 

@@ -1,9 +1,12 @@
-// Realtime factor (seconds of audio per second of CPU) of the block loop at
-// 48 kHz, stereo, 512-sample blocks, and the memory one prepared instance holds.
+// Realtime factor (seconds of audio per second of CPU) of the engine at
+// 48 kHz, stereo, 512-sample blocks, and the memory one prepared plug-in
+// instance holds.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include "engine/Engine.h"
+#include "processor/ParameterTable.h"
 #include "processor/VelmoraProcessor.h"
 
 namespace
@@ -11,115 +14,124 @@ namespace
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 
-void set (VelmoraProcessor& processor, const char* id, float plain)
+void reportRealtimeFactor (benchmark::State& state)
 {
-    auto* p = processor.apvts.getParameter (id);
-    p->setValueNotifyingHost (p->convertTo0to1 (plain));
-}
-
-void runBlocks (benchmark::State& state, VelmoraProcessor& processor)
-{
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    juce::MidiBuffer midi;
-    juce::Random random (1);
-    std::vector<float> noise (blockSize * 2);
-    for (auto& s : noise)
-        s = 0.2f * (random.nextFloat() - 0.5f);
-
-    for (auto _ : state)
-    {
-        buffer.copyFrom (0, 0, noise.data(), blockSize);
-        buffer.copyFrom (1, 0, noise.data() + blockSize, blockSize);
-        processor.processBlock (buffer, midi);
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
-    }
     state.counters["realtime_factor"] = benchmark::Counter ((double) state.iterations() * blockSize / sampleRate,
                                                             benchmark::Counter::kIsRate);
 }
 
-void prepareAndWarmUp (VelmoraProcessor& processor)
+// The engine as the plug-in runs it: settings once per block, then the block.
+struct Bench
 {
-    processor.prepareToPlay (sampleRate, blockSize);
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    juce::MidiBuffer midi;
-    for (int i = 0; i < 200; ++i)
+    velmora::Engine engine;
+    velmora::Settings settings = Parameters::defaults();
+    juce::AudioBuffer<float> buffer { 2, blockSize };
+
+    void block()
     {
-        buffer.clear();
-        buffer.setSample (0, 0, 0.5f);
-        processor.processBlock (buffer, midi);
+        engine.setSettings (settings);
+        auto* const* channels = buffer.getArrayOfWritePointers();
+        engine.process (channels, channels, 2, blockSize);
     }
-}
+
+    // Prepared, then a click rung through for a while so the tail is dense.
+    void prepareAndWarmUp()
+    {
+        engine.setSettings (settings);
+        engine.prepare (sampleRate, blockSize);
+        for (int i = 0; i < 200; ++i)
+        {
+            buffer.clear();
+            buffer.setSample (0, 0, 0.5f);
+            block();
+        }
+    }
+
+    void run (benchmark::State& state)
+    {
+        juce::Random random (1);
+        std::vector<float> noise (blockSize * 2);
+        for (auto& s : noise)
+            s = 0.2f * (random.nextFloat() - 0.5f);
+
+        for (auto _ : state)
+        {
+            buffer.copyFrom (0, 0, noise.data(), blockSize);
+            buffer.copyFrom (1, 0, noise.data() + blockSize, blockSize);
+            block();
+            benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        }
+        reportRealtimeFactor (state);
+    }
+};
 
 void BM_DefaultSettings (benchmark::State& state)
 {
-    VelmoraProcessor processor;
-    prepareAndWarmUp (processor);
-    runBlocks (state, processor);
+    auto bench = std::make_unique<Bench>();
+    bench->prepareAndWarmUp();
+    bench->run (state);
 }
 
 void BM_VocoderMode (benchmark::State& state)
 {
-    VelmoraProcessor processor;
-    set (processor, "shifter", 1.0f);
-    prepareAndWarmUp (processor);
-    runBlocks (state, processor);
+    auto bench = std::make_unique<Bench>();
+    bench->settings.shifter = 1.0f;
+    bench->prepareAndWarmUp();
+    bench->run (state);
 }
 
 // Two frozen layers held in Dual mode while the live reverb keeps running.
 void BM_DualFrozenTwoLayers (benchmark::State& state)
 {
-    VelmoraProcessor processor;
-    set (processor, "freezeMode", 1.0f);
-    prepareAndWarmUp (processor);
-    set (processor, "freeze", 1.0f);
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    juce::MidiBuffer midi;
+    auto bench = std::make_unique<Bench>();
+    bench->settings.freezeMode = 1.0f;
+    bench->prepareAndWarmUp();
+    bench->settings.freeze = 1.0f;
+    bench->buffer.clear();
     for (int i = 0; i < 100; ++i)
-        processor.processBlock (buffer, midi);
-    processor.refreezeRequested = true;
+        bench->block();
+    bench->engine.requestRefreeze();
     for (int i = 0; i < 20; ++i)
-        processor.processBlock (buffer, midi);
-    if (! (processor.layers[0].active && processor.layers[1].active))
+        bench->block();
+    const auto& freeze = bench->engine.freeze();
+    if (! (freeze.layer (0).active && freeze.layer (1).active))
         state.SkipWithError ("expected two active layers");
-    runBlocks (state, processor);
+    bench->run (state);
 }
 
-// The reverb core alone (pre-delay, tone filters, diffusers, live network), without the shifters.
+// The reverb core alone: the engine's own input stage (pre-delay, tone filters,
+// soft clip, diffusers) and live network, without the shifters.
 void BM_ReverbCore (benchmark::State& state)
 {
-    VelmoraProcessor p;
-    p.prepareToPlay (sampleRate, blockSize);
-    p.liveNetwork.configure (70.0f, 5.0f, 9000.0f, 40.0f);
-    p.preDelay.setTarget (20.0f, (float) sampleRate);
+    const auto defaults = Parameters::defaults();
+    auto stage = std::make_unique<velmora::InputStage>();
+    auto live = std::make_unique<velmora::Fdn>();
+    stage->prepare (sampleRate, { sampleRate, (juce::uint32) blockSize, 2 }, defaults.lowCutHz, defaults.highCutHz);
+    live->prepare (sampleRate);
+    live->configure (defaults.sizePercent, defaults.decaySeconds, defaults.dampingHz, defaults.modulationPercent);
+    stage->preDelay.setTarget (defaults.preDelayMs, (float) sampleRate);
+    stage->beginBlock();
+
     juce::Random random (1);
     for (auto _ : state)
     {
         for (int i = 0; i < blockSize; ++i)
         {
             const float in = 0.1f * (random.nextFloat() - 0.5f);
-            p.preDelay.step();
-            float d[2];
-            for (int ch = 0; ch < 2; ++ch)
-            {
-                float x = p.preDelay.process (ch, in);
-                x = p.lowCutFilter.processSample (ch, x);
-                x = p.highCutFilter.processSample (ch, x);
-                for (size_t stage = 0; stage < 4; ++stage)
-                    x = p.diffusers[(size_t) ch][stage].process (x, velmora::diffuserStages[stage].gain);
-                d[ch] = x;
-            }
-            p.preDelay.advance();
+            stage->startSample();
+            const float dL = stage->process (0, in, 0.0f);
+            const float dR = stage->process (1, in, 0.0f);
+            stage->endSample();
             float oL, oR;
-            p.liveNetwork.process (d[0], d[1], oL, oR, 0.0f);
+            live->process (dL, dR, oL, oR, 0.0f);
             benchmark::DoNotOptimize (oL);
             benchmark::DoNotOptimize (oR);
         }
     }
-    state.counters["realtime_factor"] = benchmark::Counter ((double) state.iterations() * blockSize / sampleRate,
-                                                            benchmark::Counter::kIsRate);
+    reportRealtimeFactor (state);
 }
 
-// Heap held by one constructed and prepared processor.
+// Heap held by one constructed and prepared plug-in instance.
 void BM_PreparedInstanceMemory (benchmark::State& state)
 {
     for (auto _ : state)

@@ -84,14 +84,14 @@ ShimmerSpectrum::ShimmerSpectrum (VelmoraProcessor& p)
     for (auto& fade : handleFades)
         fade.onChange = [this] { repaint(); };
 
-    processor.analyserActive.store (true);
+    processor.setAnalyserActive (true);
     startTimerHz (30);
 }
 
 ShimmerSpectrum::~ShimmerSpectrum()
 {
     stopTimer();
-    processor.analyserActive.store (false);
+    processor.setAnalyserActive (false);
 
     // A window closed mid-drag must not leave the host in a gesture.
     if (draggedHandle >= 0)
@@ -123,9 +123,10 @@ ShimmerSpectrum::HandleDistances ShimmerSpectrum::distancesAt (float x) const
 
 void ShimmerSpectrum::timerCallback()
 {
-    inputAnalyser.update (processor.inputTap);
-    tailAnalyser.update (processor.tailTap);
-    frozenAnalyser.update (processor.frozenTap);
+    const auto& taps = processor.spectrumTaps();
+    inputAnalyser.update (taps.input);
+    tailAnalyser.update (taps.tail);
+    frozenAnalyser.update (taps.frozen);
     repaint();
 }
 
@@ -270,8 +271,8 @@ void ShimmerSpectrum::paint (juce::Graphics& g)
 
     g.setFont (vantel::Fonts::regular (11.0f));
     g.setColour (vantel::Palette::strong);
-    g.drawText (VelmoraProcessor::frequencyText (lowCutShown), juce::Rectangle<float> (xL - 86.0f, handleY - 19.0f, 80.0f, 14.0f), juce::Justification::centredRight, true);
-    g.drawText (VelmoraProcessor::frequencyText (highCut), juce::Rectangle<float> (xH + 6.0f, handleY - 19.0f, 80.0f, 14.0f), juce::Justification::centredLeft, true);
+    g.drawText (Parameters::frequencyText (lowCutShown), juce::Rectangle<float> (xL - 86.0f, handleY - 19.0f, 80.0f, 14.0f), juce::Justification::centredRight, true);
+    g.drawText (Parameters::frequencyText (highCut), juce::Rectangle<float> (xH + 6.0f, handleY - 19.0f, 80.0f, 14.0f), juce::Justification::centredLeft, true);
 
     const auto dotAt = [&] (float x, float amount)
     {

@@ -10,26 +10,18 @@
 
 namespace
 {
-struct KnobInfo
-{
-    const char* parameterId; // the knob's component ID is this + "Knob"
-    const char* label;
-};
+// The parameter of each knob, in the order of VelmoraPanel::getKnobs(); a
+// knob's component ID is its parameter ID + "Knob", its label the parameter's
+// name in capitals.
+constexpr std::array<const char*, 11> knobParameters { "preDelay", "size", "decay", "damping", "modulation", "bloom",
+                                                       "shimmer", "duck", "width", "mix", "output" };
 
-// In the order of VelmoraPanel::getKnobs().
-constexpr std::array<KnobInfo, 11> knobInfo { {
-    { "preDelay", "PRE-DELAY" },
-    { "size", "SIZE" },
-    { "decay", "DECAY" },
-    { "damping", "DAMPING" },
-    { "modulation", "MODULATION" },
-    { "bloom", "BLOOM" },
-    { "shimmer", "SHIMMER" },
-    { "duck", "DUCK" },
-    { "width", "WIDTH" },
-    { "mix", "MIX" },
-    { "output", "OUTPUT" },
-} };
+juce::String knobLabel (const char* parameterId)
+{
+    const auto* spec = Parameters::find (parameterId);
+    jassert (spec != nullptr);
+    return juce::String (spec->name).toUpperCase();
+}
 
 constexpr int knobSize = 82;
 constexpr int knobRow1 = 42;
@@ -82,10 +74,10 @@ VelmoraPanel::VelmoraPanel (VelmoraProcessor& p)
     const auto knobs = getKnobs();
 
     for (size_t i = 0; i < knobs.size(); ++i)
-        knobAttachments[i] = std::make_unique<SliderAttachment> (processor.apvts, knobInfo[i].parameterId, *knobs[i]);
+        knobAttachments[i] = std::make_unique<SliderAttachment> (processor.apvts, knobParameters[i], *knobs[i]);
 
     for (size_t i = 0; i < knobs.size(); ++i)
-        setUpKnob (*knobs[i], knobInfo[i].parameterId);
+        setUpKnob (*knobs[i], knobParameters[i]);
 
     outputKnob.getProperties().set ("bipolar", true);
 
@@ -100,19 +92,20 @@ VelmoraPanel::VelmoraPanel (VelmoraProcessor& p)
     freezeButton.onClick = [this]
     {
         if (freezeButton.getToggleState())
-            processor.refreezeRequested.store (true);
+            processor.requestRefreeze();
         else
             freezeAttachment->setValueAsCompleteGesture (1.0f);
     };
     unfreezeButton.onClick = [this] { freezeAttachment->setValueAsCompleteGesture (0.0f); };
     freezeAttachment->sendInitialUpdate();
 
-    pitchBox.addItem (juce::String (juce::CharPointer_UTF8 ("\xe2\x88\x92" "12  \xc2\xb7  1 octave")), 2);
-    pitchBox.addItem (juce::String (juce::CharPointer_UTF8 ("\xe2\x88\x92" "24  \xc2\xb7  2 octaves")), 1);
+    // The smallest shift first; item IDs are the choice index plus one, since a
+    // combo box reserves ID 0 for "nothing selected".
+    for (int index = velmora::numPitchIntervals; --index >= 0;)
+        pitchBox.addItem (juce::String::fromUTF8 (velmora::pitchIntervals[index].panelLabel), index + 1);
     pitchBox.setJustificationType (juce::Justification::centred);
     pitchBox.setMouseCursor (juce::MouseCursor::PointingHandCursor);
 
-    // Item IDs are the choice index plus one, since a combo box reserves ID 0 for "nothing selected".
     pitchAttachment = std::make_unique<juce::ParameterAttachment> (
         parameterFor (processor, "pitch"),
         [this] (float value) { pitchBox.setSelectedId (juce::roundToInt (value) + 1, juce::dontSendNotification); },
@@ -138,7 +131,7 @@ VelmoraPanel::VelmoraPanel (VelmoraProcessor& p)
     aboutPanel.setComponentID ("aboutPanel");
 
     for (size_t i = 0; i < knobs.size(); ++i)
-        knobs[i]->setComponentID (juce::String (knobInfo[i].parameterId) + "Knob");
+        knobs[i]->setComponentID (juce::String (knobParameters[i]) + "Knob");
 
     logo.setPlacement (juce::RectanglePlacement::xLeft | juce::RectanglePlacement::yMid);
     logo.onDoubleClick = [this]
@@ -149,7 +142,7 @@ VelmoraPanel::VelmoraPanel (VelmoraProcessor& p)
     infoButton.onClick = [this] { aboutPanel.open(); };
     clearButton.onClick = [this]
     {
-        processor.clearRequested.store (true);
+        processor.requestClear();
 
         if (freezeButton.getToggleState())
             freezeAttachment->setValueAsCompleteGesture (0.0f);
@@ -328,7 +321,7 @@ void VelmoraPanel::paint (juce::Graphics& g)
     for (size_t i = 0; i < knobs.size(); ++i)
     {
         const auto knob = knobs[i]->getBounds();
-        g.drawText (knobInfo[i].label, juce::Rectangle<int> (knob.getX() - 6, knob.getY() - 17, knob.getWidth() + 12, 15),
+        g.drawText (knobLabel (knobParameters[i]), juce::Rectangle<int> (knob.getX() - 6, knob.getY() - 17, knob.getWidth() + 12, 15),
                     juce::Justification::centred, true);
     }
 }

@@ -3,6 +3,8 @@
 #include "engine/VectorClones.h"
 
 #include <cmath>
+
+#include "engine/MathConstants.h"
 #include <vector>
 
 namespace velmora
@@ -31,9 +33,9 @@ struct ComplexFft
             for (int power = 1; power <= 3; ++power)
             {
                 for (int p = 0; p < quarter; ++p)
-                    twiddles.push_back ((float) std::cos (-6.283185307179586 * power * p / n));
+                    twiddles.push_back ((float) std::cos (-twoPi<double> * power * p / n));
                 for (int p = 0; p < quarter; ++p)
-                    twiddles.push_back ((float) std::sin (-6.283185307179586 * power * p / n));
+                    twiddles.push_back ((float) std::sin (-twoPi<double> * power * p / n));
             }
         }
         work.assign (2 * (size_t) size, 0.0f);

@@ -7,6 +7,9 @@
 
 #include "engine/FastMath.h"
 #include "engine/Hermite.h"
+#include "engine/MathConstants.h"
+#include "engine/OnePole.h"
+#include "engine/Settings.h"
 
 namespace velmora
 {
@@ -19,7 +22,18 @@ struct Fdn
     static constexpr double lfoRateHz[numLines] { 0.17, 0.23, 0.31, 0.37, 0.43, 0.53, 0.61, 0.71 };
     static constexpr double lfoStartPhase[numLines] { 0.0, 0.618034, 0.236068, 0.854102, 0.472136, 0.09017, 0.708204, 0.326238 };
     static constexpr float hadamardScale = 0.35355338f; // 1/sqrt(8)
-    static constexpr double twoPi = 6.283185307179586;
+    // Size scales the line delays from 0.4 x (0 %) to 0.4 x 5.5 = 2.2 x the base table (100 %).
+    static constexpr float smallestScale = 0.4f;
+    static constexpr float scaleSpan = 5.5f;
+    static constexpr double delayGlideSeconds = 0.05;
+    // Modulation depth at 100 %; the read delay swings over twice this.
+    static constexpr double deepestModulationSeconds = 0.002;
+    // Room for the longest line at the largest size, its modulation swing and a
+    // margin, plus four samples for the interpolation.
+    static constexpr double bufferSeconds = 0.001 * 68.71 * (double) (smallestScale * scaleSpan) + 2.0 * deepestModulationSeconds + 0.002;
+    static constexpr int bufferMargin = 4;
+    // The damping a network has until it is first configured.
+    static constexpr double initialDampingHz = 9000.0;
 
     double sampleRate = 48000.0;
     std::array<std::vector<float>, numLines> lines;
@@ -42,13 +56,12 @@ struct Fdn
     void prepare (double newSampleRate)
     {
         sampleRate = newSampleRate;
-        // Longest line (68.71 ms x 2.2) plus 4 ms of modulation swing and margin.
-        length = (int) std::ceil (newSampleRate * 0.157162) + 4;
+        length = (int) std::ceil (newSampleRate * bufferSeconds) + bufferMargin;
         for (auto& line : lines)
             line.assign ((size_t) length, 0.0f);
         writeIndex = 0;
-        delaySmoothing = (float) std::exp (-1.0 / (newSampleRate * 0.05));
-        dampingCoefficient = (float) std::exp (-twoPi * std::min (0.45 * newSampleRate, 9000.0) / newSampleRate);
+        delaySmoothing = onePoleCoefficient (delayGlideSeconds, newSampleRate);
+        dampingCoefficient = dampingFor (initialDampingHz);
         for (int i = 0; i < numLines; ++i)
         {
             lfoPhase[i] = lfoStartPhase[i];
@@ -64,8 +77,8 @@ struct Fdn
         const auto fs = sampleRate;
         const auto f = (float) fs;
 
-        const float size = sizePercent * 0.01f;
-        const float scale = size < 0.0f ? 0.4f : 0.4f * std::pow (5.5f, std::min (size, 1.0f));
+        const float size = Settings::percentRange.clamp (sizePercent) * 0.01f;
+        const float scale = smallestScale * std::pow (scaleSpan, size);
         for (int i = 0; i < numLines; ++i)
             targetDelay[i] = (float) ((double) (baseDelayMs[i] * scale) * 0.001 * fs);
 
@@ -76,10 +89,10 @@ struct Fdn
             snapDelays = false;
         }
 
-        decaySeconds = std::max (std::clamp (decay, 0.5f, 20.0f), 0.05f);
+        decaySeconds = Settings::decayRange.clamp (decay);
 
-        const float mod = modulationPercent * 0.01f;
-        modulationDepth = mod < 0.0f ? 0.0f : 0.002f * std::min (mod, 1.0f) * f;
+        const float mod = Settings::percentRange.clamp (modulationPercent) * 0.01f;
+        modulationDepth = (float) deepestModulationSeconds * mod * f;
 
         // 10^(-3 d / (T fs)) falls by 60 dB in T seconds around a line of d samples.
         float delaySum = 0.0f;
@@ -93,8 +106,13 @@ struct Fdn
         const float g = std::pow (10.0f, -3.0f * 0.125f * delaySum / (decaySeconds * f));
         normalisation = std::sqrt (8.0f * std::max (1.0f - g * g, 0.0001f));
 
-        const double damping = std::clamp ((double) dampingHz, 1000.0, 20000.0);
-        dampingCoefficient = (float) std::exp (-twoPi * std::min (damping, 0.45 * fs) / fs);
+        dampingCoefficient = dampingFor (Settings::dampingRange.clamp (dampingHz));
+    }
+
+    // The damping low-pass for a cutoff, limited to 0.45 fs: exp(-2 pi fc / fs).
+    float dampingFor (double hz) const noexcept
+    {
+        return (float) std::exp (-twoPi<double> * std::min (hz, Settings::highestCutoffRatio * sampleRate) / sampleRate);
     }
 
     float read (int line, float delaySamples) const noexcept

@@ -3,6 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include "engine/Fdn.h"
+#include "engine/MathConstants.h"
 
 #include <cmath>
 
@@ -36,7 +37,7 @@ struct FrozenLayer
     // at the end. The stash rings out along its complement.
     static float fadeIn (float progress) noexcept
     {
-        return progress >= 1.0f ? 1.0f : 0.5f - 0.5f * std::cos (3.14159265f * progress);
+        return progress >= 1.0f ? 1.0f : 0.5f - 0.5f * std::cos (pi<float> * progress);
     }
 
     // One sample of the level matcher for one channel: smoothed power, and while

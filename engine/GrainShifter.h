@@ -15,8 +15,6 @@ namespace velmora
 // where the tap jumps back. Shifts down only (ratios 0.25 and 0.5).
 struct GrainShifter
 {
-    static constexpr double pi = 3.141592653589793;
-
     std::vector<float> buffer;
     int size = 0;
     int mask = 0;

@@ -5,6 +5,9 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/OnePole.h"
+#include "engine/Settings.h"
+
 namespace velmora
 {
 // Stereo pre-delay: two circular buffers sharing one write position and one
@@ -21,20 +24,24 @@ struct PreDelay
     int readIndex = 0, nextIndex = 0; // set by step()
     float readFraction = 0.0f;
 
+    static constexpr double glideSeconds = 0.05;
+    // The longest delay and a margin.
+    static constexpr double bufferSeconds = 0.001 * (double) Settings::preDelayRange.max + 0.01;
+
     void prepare (double sampleRate)
     {
-        length = (int) std::ceil (0.51 * sampleRate);
+        length = (int) std::ceil (bufferSeconds * sampleRate);
         for (auto& b : buffers)
             b.assign ((size_t) length, 0.0f);
         write = readIndex = nextIndex = 0;
-        smoothing = (float) std::exp (-1.0 / (0.05 * sampleRate));
+        smoothing = onePoleCoefficient (glideSeconds, sampleRate);
         snap = true;
     }
 
     // Block start: the delay target in samples; the first block after prepare jumps to it.
     void setTarget (float preDelayMs, float sampleRate) noexcept
     {
-        target = preDelayMs < 0.0f ? 0.0f : 0.001f * std::min (preDelayMs, 500.0f) * sampleRate;
+        target = 0.001f * Settings::preDelayRange.clamp (preDelayMs) * sampleRate;
         if (snap)
         {
             smoothed = target;

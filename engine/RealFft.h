@@ -3,6 +3,8 @@
 #include "engine/ComplexFft.h"
 
 #include <cmath>
+
+#include "engine/MathConstants.h"
 #include <vector>
 
 namespace velmora
@@ -29,7 +31,7 @@ struct RealFft
         twiddleIm.resize ((size_t) m);
         for (int k = 0; k < m; ++k)
         {
-            const double angle = -6.283185307179586 * k / size;
+            const double angle = -twoPi<double> * k / size;
             twiddleRe[(size_t) k] = (float) std::cos (angle);
             twiddleIm[(size_t) k] = (float) std::sin (angle);
         }

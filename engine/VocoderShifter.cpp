@@ -1,6 +1,7 @@
 #include "engine/VocoderShifter.h"
 
 #include "engine/FastMath.h"
+#include "engine/MathConstants.h"
 #include "engine/VectorClones.h"
 
 #include <algorithm>
@@ -10,7 +11,6 @@ namespace velmora
 {
 namespace
 {
-constexpr float twoPi = 6.2831855f;
 constexpr float overlapGain = 0.33333334f; // Hann applied twice, overlapped 8 times, sums to 3
 
 // The per-bin passes below take restrict pointers and run branch-free, so the
@@ -27,10 +27,10 @@ VELMORA_VECTOR_CLONES void analyse (int count, float omega, const float* __restr
         float d = ph - previousPhase[k];
         previousPhase[k] = ph;
         d -= (float) k * omega;
-        d -= twoPi * fastmath::roundHalfAway (d / twoPi);
+        d -= twoPi<float> * fastmath::roundHalfAway (d / twoPi<float>);
         magnitude[k] = std::sqrt (re[k] * re[k] + im[k] * im[k]);
         phase[k] = ph;
-        trueBin[k] = d * 8.0f / twoPi + (float) k;
+        trueBin[k] = d * 8.0f / twoPi<float> + (float) k;
     }
 }
 
@@ -86,7 +86,7 @@ void VocoderShifter::prepare (double sampleRate)
 
     window.resize ((size_t) fftSize);
     for (int n = 0; n < fftSize; ++n)
-        window[(size_t) n] = 0.5f - 0.5f * std::cos ((float) n * twoPi / (float) fftSize);
+        window[(size_t) n] = 0.5f - 0.5f * std::cos ((float) n * twoPi<float> / (float) fftSize);
 
     const auto bins = (size_t) numBins;
     inputQueue.assign ((size_t) fftSize, 0.0f);
@@ -117,7 +117,7 @@ void VocoderShifter::flush() noexcept
 void VocoderShifter::processFrame() noexcept
 {
     const int n = fftSize;
-    const float omega = (float) hopSize * twoPi / (float) n;
+    const float omega = (float) hopSize * twoPi<float> / (float) n;
     auto* data = fftBuffer.data();
 
     for (int k = 0; k < n; ++k)
@@ -212,7 +212,7 @@ void VocoderShifter::mapRegions() noexcept
         const float t = trueBin[(size_t) p] * ratio;
         const int q = (int) fastmath::roundHalfAway (t);
         const bool kept = q >= 1 && q <= numBins - 2 && regionStart[(size_t) j] < regionStart[(size_t) j + 1];
-        regionBase[(size_t) j] = t * twoPi * 0.125f + synthesisPhase[(size_t) (kept ? q : 1)];
+        regionBase[(size_t) j] = t * twoPi<float> * 0.125f + synthesisPhase[(size_t) (kept ? q : 1)];
         regionPeakPhase[(size_t) j] = phase[p];
         regionShift[(size_t) j] = kept ? q - p : -2 * numBins;
         regionMark[(size_t) regionStart[(size_t) j]] = 1;

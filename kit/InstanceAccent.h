@@ -7,9 +7,6 @@
 // told apart at a glance. Hover effects draw fresh hues with the same rule.
 namespace vantel::InstanceAccent
 {
-// State-tree property holding the instance's hue in [0, 1).
-inline const juce::Identifier propertyId { "accentHue" };
-
 // A whole-degree hue, n / 360 with n in 0 ... 359.
 inline float randomHue()
 {

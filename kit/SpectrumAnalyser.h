@@ -3,8 +3,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
-
-#include "kit/SpectrumTap.h"
+#include <cstdint>
 
 namespace vantel
 {
@@ -24,11 +23,27 @@ public:
 
     SpectrumAnalyser();
 
-    void update (const SpectrumTap& tap);
+    // Refreshes the levels from the newest fftSize samples of a lock-free ring:
+    // any tap with `samples`, a power-of-two `length` and `mask`, and a
+    // `written` counter the writer advances with release ordering.
+    template <typename Tap>
+    void update (const Tap& tap)
+    {
+        static_assert (Tap::length == 2 * fftSize, "the ring must hold twice the window so a block in flight misses it");
+
+        // Acquire pairs with the writer's release add: every sample behind n is written.
+        const auto n = static_cast<std::uint32_t> (tap.written.load (std::memory_order_acquire));
+        const auto start = n + static_cast<std::uint32_t> (fftSize);
+        for (std::uint32_t i = 0; i < static_cast<std::uint32_t> (fftSize); ++i)
+            fftData[i] = tap.samples[(start + i) & static_cast<std::uint32_t> (Tap::mask)];
+        analyse();
+    }
 
     const std::array<float, numBins>& getLevels() const noexcept { return levels; }
 
 private:
+    void analyse();
+
     juce::dsp::FFT fft { fftOrder };
     juce::dsp::WindowingFunction<float> window { (size_t) fftSize, juce::dsp::WindowingFunction<float>::hann, false };
     std::array<float, 2 * fftSize> fftData {};

@@ -1,6 +1,6 @@
 #include "processor/VelmoraProcessor.h"
 
-#include "kit/InstanceAccent.h"
+#include "processor/AccentHue.h"
 
 #include <cmath>
 
@@ -100,12 +100,6 @@ void migratePitch (juce::ValueTree& tree, int storedVersion)
 }
 } // namespace
 
-float VelmoraProcessor::readHue (const juce::ValueTree& state)
-{
-    const auto hue = (float) (double) state.getProperty (vantel::InstanceAccent::propertyId, 0.0);
-    return std::isfinite (hue) ? juce::jlimit (0.0f, 1.0f, hue) : 0.0f;
-}
-
 void VelmoraProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     const auto state = apvts.copyState();
@@ -126,15 +120,15 @@ void VelmoraProcessor::setStateInformation (const void* data, int sizeInBytes)
         return;
 
     // A state without a hue keeps this instance's colour.
-    const auto& hueId = vantel::InstanceAccent::propertyId;
+    const auto& hueId = AccentHue::propertyId;
     if (! tree.hasProperty (hueId))
     {
         if (apvts.state.hasProperty (hueId))
             tree.setProperty (hueId, apvts.state.getProperty (hueId), nullptr);
         else
-            tree.setProperty (hueId, (double) vantel::InstanceAccent::randomHue(), nullptr);
+            tree.setProperty (hueId, (double) AccentHue::random(), nullptr);
     }
-    accentHue.store (readHue (tree));
+    accentHue.store (AccentHue::read (tree));
 
     const int storedVersion = (int) tree.getProperty ("stateVersion", 0);
     if (storedVersion <= 3)

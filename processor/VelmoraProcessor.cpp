@@ -1,55 +1,28 @@
 #include "processor/VelmoraProcessor.h"
 
 #include "editor/VelmoraEditor.h"
-#include "kit/InstanceAccent.h"
+#include "processor/AccentHue.h"
 
 VelmoraProcessor::VelmoraProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      apvts (*this, nullptr, "PARAMETERS", createParameterLayout())
+      apvts (*this, nullptr, "PARAMETERS", createParameterLayout()),
+      parameters (apvts)
 {
-    const auto& hueId = vantel::InstanceAccent::propertyId;
-    if (! apvts.state.hasProperty (hueId))
-        apvts.state.setProperty (hueId, (double) vantel::InstanceAccent::randomHue(), nullptr);
-    accentHue.store (readHue (apvts.state));
+    if (! apvts.state.hasProperty (AccentHue::propertyId))
+        apvts.state.setProperty (AccentHue::propertyId, (double) AccentHue::random(), nullptr);
+    accentHue.store (AccentHue::read (apvts.state));
 
     apvts.state.setProperty ("stateVersion", currentStateVersion, nullptr);
-
-    preDelayParam = apvts.getRawParameterValue ("preDelay");
-    sizeParam = apvts.getRawParameterValue ("size");
-    decayParam = apvts.getRawParameterValue ("decay");
-    dampingParam = apvts.getRawParameterValue ("damping");
-    modulationParam = apvts.getRawParameterValue ("modulation");
-    pitchParam = apvts.getRawParameterValue ("pitch");
-    shimmerParam = apvts.getRawParameterValue ("shimmer");
-    lowCutParam = apvts.getRawParameterValue ("lowCut");
-    highCutParam = apvts.getRawParameterValue ("highCut");
-    mixParam = apvts.getRawParameterValue ("mix");
-    outputParam = apvts.getRawParameterValue ("output");
-    shifterParam = apvts.getRawParameterValue ("shifter");
-    freezeParam = apvts.getRawParameterValue ("freeze");
-    freezeModeParam = apvts.getRawParameterValue ("freezeMode");
-    bloomParam = apvts.getRawParameterValue ("bloom");
-    duckParam = apvts.getRawParameterValue ("duck");
-    widthParam = apvts.getRawParameterValue ("width");
-
-    constexpr float butterworthQ = 0.70710677f;
-    lowCutFilter.setType (juce::dsp::StateVariableTPTFilterType::highpass);
-    lowCutFilter.setResonance (butterworthQ);
-    highCutFilter.setType (juce::dsp::StateVariableTPTFilterType::lowpass);
-    highCutFilter.setResonance (butterworthQ);
-    // Two stages with these resonances make a fourth-order Butterworth low-pass.
-    shimmerBandLimit1.setType (juce::dsp::StateVariableTPTFilterType::lowpass);
-    shimmerBandLimit1.setResonance (0.5412f);
-    shimmerBandLimit2.setType (juce::dsp::StateVariableTPTFilterType::lowpass);
-    shimmerBandLimit2.setResonance (1.3066f);
-    shimmerHighPass.setType (juce::dsp::StateVariableTPTFilterType::highpass);
-    shimmerHighPass.setResonance (butterworthQ);
-    shimmerHighPass.setCutoffFrequency (30.0f);
 }
 
 VelmoraProcessor::~VelmoraProcessor() = default;
+
+juce::AudioProcessorValueTreeState::ParameterLayout VelmoraProcessor::createParameterLayout()
+{
+    return Parameters::createLayout();
+}
 
 bool VelmoraProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
@@ -57,6 +30,27 @@ bool VelmoraProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
     if (output != juce::AudioChannelSet::mono() && output != juce::AudioChannelSet::stereo())
         return false;
     return layouts.getMainInputChannelSet() == output;
+}
+
+void VelmoraProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
+{
+    engine.setSettings (parameters.read());
+    engine.prepare (sampleRate, maximumBlockSize);
+}
+
+void VelmoraProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const int channels = buffer.getNumChannels();
+    if (channels == 0)
+        return;
+    const int numSamples = buffer.getNumSamples();
+
+    engine.setSettings (parameters.read());
+    auto* const* audio = buffer.getArrayOfWritePointers();
+    engine.process (audio, audio, juce::jmin (channels, 2), numSamples);
+
+    for (int ch = 2; ch < channels; ++ch)
+        buffer.clear (ch, 0, numSamples);
 }
 
 juce::AudioProcessorEditor* VelmoraProcessor::createEditor()

@@ -20,12 +20,12 @@ float xOf (float hz)
     return plotX + plotW * std::log (hz / 20.0f) / std::log (1000.0f);
 }
 
-void fillWithSine (vantel::SpectrumTap& tap, double cyclesPerSample)
+void fillWithSine (velmora::SpectrumTap& tap, double cyclesPerSample)
 {
-    for (int i = 0; i < vantel::SpectrumTap::length; ++i)
+    for (int i = 0; i < velmora::SpectrumTap::length; ++i)
         tap.samples[(size_t) i] = (float) std::sin (6.283185307179586 * cyclesPerSample * i);
 
-    tap.written.store (vantel::SpectrumTap::length);
+    tap.written.store (velmora::SpectrumTap::length);
 }
 
 // The highest point of a curve (smallest y), ignoring the closing edge below the plot.
@@ -64,10 +64,10 @@ struct SpectrumFixture : testing::Test
 
 TEST_F (SpectrumFixture, OwnsTheAnalyserFlagForItsLifetime)
 {
-    EXPECT_TRUE (processor.analyserActive.load());
+    EXPECT_TRUE (processor.isAnalyserActive());
     EXPECT_TRUE (spectrum->isTimerRunning());
     spectrum.reset();
-    EXPECT_FALSE (processor.analyserActive.load());
+    EXPECT_FALSE (processor.isAnalyserActive());
 }
 
 TEST_F (SpectrumFixture, WithoutAudioEveryCurveLiesBelowThePlot)
@@ -102,9 +102,10 @@ class SpectrumAlignment : public SpectrumFixture, public testing::WithParamInter
 TEST_P (SpectrumAlignment, SineOnABinCentrePeaksAtItsFrequencyAndZeroDecibels)
 {
     const auto [rate, bin] = GetParam();
-    fillWithSine (processor.inputTap, bin / 4096.0);
+    auto tap = std::make_unique<velmora::SpectrumTap>();
+    fillWithSine (*tap, bin / 4096.0);
     vantel::SpectrumAnalyser analyser;
-    analyser.update (processor.inputTap);
+    analyser.update (*tap);
 
     const auto hz = (float) (bin * rate / 4096.0);
     const auto peak = peakOf (spectrum->makeSpectrumPath (analyser, plot, rate));
@@ -127,7 +128,17 @@ INSTANTIATE_TEST_SUITE_P (Rates, SpectrumAlignment,
 
 TEST_F (SpectrumFixture, TimerReadsTheProcessorTaps)
 {
-    fillWithSine (processor.inputTap, 85 / 4096.0);
+    // A bin-centred 996 Hz sine played through the processor while the display looks.
+    processor.prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    for (int start = 0; start < velmora::SpectrumTap::length; start += 512)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 512; ++i)
+                buffer.setSample (ch, i, (float) std::sin (6.283185307179586 * 85.0 / 4096.0 * (start + i)));
+        processor.processBlock (buffer, midi);
+    }
     spectrum->timerCallback();
 
     const auto image = snapshot (*spectrum);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/SpectrumTap.h"
 #include "kit/SpectrumAnalyser.h"
 
 #include <cmath>
@@ -11,7 +12,7 @@
 namespace
 {
 using vantel::SpectrumAnalyser;
-using vantel::SpectrumTap;
+using velmora::SpectrumTap;
 
 constexpr double twoPi = 6.283185307179586;
 

@@ -190,12 +190,12 @@ TEST_F (EditorFixture, WindowPointsReachThePanelDividedByTheScale)
 
 TEST_F (EditorFixture, DisplayRunsOnlyWhileTheEditorIsOpen)
 {
-    EXPECT_TRUE (processor.analyserActive.load());
+    EXPECT_TRUE (processor.isAnalyserActive());
     editor.reset();
-    EXPECT_FALSE (processor.analyserActive.load());
+    EXPECT_FALSE (processor.isAnalyserActive());
 
     editor = std::make_unique<VelmoraEditor> (processor);
-    EXPECT_TRUE (processor.analyserActive.load());
+    EXPECT_TRUE (processor.isAnalyserActive());
 }
 
 TEST_F (EditorFixture, AccentFollowsTheInstanceHue)

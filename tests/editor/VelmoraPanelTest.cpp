@@ -201,14 +201,14 @@ TEST_F (PanelFixture, FreezeTwiceFreezesThenAsksForANewLayer)
     clickButton ("freezeButton");
     EXPECT_EQ (plainValue (freeze), 1.0f);
     EXPECT_EQ (log.gestureBegins, 1);
-    EXPECT_FALSE (processor.refreezeRequested.load());
+    EXPECT_FALSE (processor.refreezeRequestWaiting());
     EXPECT_TRUE (child<juce::Button> ("freezeButton").getToggleState());
     EXPECT_TRUE (child ("unfreezeButton").isEnabled());
 
     clickButton ("freezeButton");
     EXPECT_EQ (plainValue (freeze), 1.0f);
     EXPECT_EQ (log.gestureBegins, 1);
-    EXPECT_TRUE (processor.refreezeRequested.load());
+    EXPECT_TRUE (processor.refreezeRequestWaiting());
 }
 
 TEST_F (PanelFixture, ClearFlushesAndUnfreezesOnlyWhenFrozen)
@@ -217,13 +217,18 @@ TEST_F (PanelFixture, ClearFlushesAndUnfreezesOnlyWhenFrozen)
     ParameterLog log (freeze);
 
     clickButton ("clearButton");
-    EXPECT_TRUE (processor.clearRequested.exchange (false));
+    EXPECT_TRUE (processor.clearRequestWaiting());
+    // A block takes the request.
+    juce::AudioBuffer<float> none (2, 0);
+    juce::MidiBuffer midi;
+    processor.processBlock (none, midi);
+    EXPECT_FALSE (processor.clearRequestWaiting());
     EXPECT_EQ (log.gestureBegins, 0);
     EXPECT_EQ (plainValue (freeze), 0.0f);
 
     setPlainValue (freeze, 1.0f);
     clickButton ("clearButton");
-    EXPECT_TRUE (processor.clearRequested.load());
+    EXPECT_TRUE (processor.clearRequestWaiting());
     EXPECT_EQ (plainValue (freeze), 0.0f);
     EXPECT_EQ (log.gestureBegins, 1);
     EXPECT_EQ (log.gestureEnds, 1);

@@ -133,13 +133,17 @@ TEST_F (BlockProcessingTest, ToneFilterCutoffsKeepTheirGapAndLimits)
     };
     for (const auto& c : cases)
     {
-        set ("lowCut", c.lowCut);
-        set ("highCut", c.highCut);
-        prepare (c.rate);
-        EXPECT_NEAR (processor.lowCutHz.getTargetValue(), c.expectedLow, 0.01f) << c.lowCut << "/" << c.highCut;
-        EXPECT_NEAR (processor.highCutHz.getTargetValue(), c.expectedHigh, 0.01f) << c.lowCut << "/" << c.highCut;
-        EXPECT_NEAR (processor.lowCutFilter.getCutoffFrequency(), c.expectedLow, 0.01f);
-        EXPECT_NEAR (processor.highCutFilter.getCutoffFrequency(), c.expectedHigh, 0.01f);
+        auto settings = Parameters::defaults();
+        settings.lowCutHz = c.lowCut;
+        settings.highCutHz = c.highCut;
+        velmora::Engine engine;
+        engine.setSettings (settings);
+        engine.prepare (c.rate, blockSize);
+        const auto& stage = engine.inputStage();
+        EXPECT_NEAR (stage.lowCutHz.getTargetValue(), c.expectedLow, 0.01f) << c.lowCut << "/" << c.highCut;
+        EXPECT_NEAR (stage.highCutHz.getTargetValue(), c.expectedHigh, 0.01f) << c.lowCut << "/" << c.highCut;
+        EXPECT_NEAR (stage.lowCutFilter.getCutoffFrequency(), c.expectedLow, 0.01f);
+        EXPECT_NEAR (stage.highCutFilter.getCutoffFrequency(), c.expectedHigh, 0.01f);
     }
 }
 
@@ -227,7 +231,7 @@ TEST_F (BlockProcessingTest, ClearFadesTheTailWithin20msAndRestartsFromSilence)
     const auto excitation = noise (48000, 0.5f);
     run ({ excitation, excitation });
 
-    processor.clearRequested = true;
+    processor.requestClear();
     const auto input = noise (4800, 0.5f);
     const auto out = run ({ input, input }, 64);
 
@@ -238,8 +242,6 @@ TEST_F (BlockProcessingTest, ClearFadesTheTailWithin20msAndRestartsFromSilence)
     EXPECT_GT (wetBefore, 0.1);
     for (size_t i = 961; i < 961 + 900; ++i)
         ASSERT_FLOAT_EQ (out[0][i], 0.5f * input[i]) << i;
-    EXPECT_FALSE (processor.clearRequested.load());
-    EXPECT_FALSE (processor.clearPending);
 }
 
 TEST_F (BlockProcessingTest, OddBufferShapes)
@@ -278,7 +280,8 @@ TEST_F (BlockProcessingTest, TapsStayUntouchedWithoutADisplay)
     prepare();
     const auto input = noise (4096, 0.5f);
     run ({ input, input });
-    for (auto* tap : { &processor.inputTap, &processor.tailTap, &processor.frozenTap })
+    const auto& taps = processor.spectrumTaps();
+    for (auto* tap : { &taps.input, &taps.tail, &taps.frozen })
     {
         EXPECT_EQ (tap->written.load(), 0);
         for (float s : tap->samples)
@@ -289,28 +292,28 @@ TEST_F (BlockProcessingTest, TapsStayUntouchedWithoutADisplay)
 TEST_F (BlockProcessingTest, TapsWrapAroundTheRingAndAdvanceByTheBlockLength)
 {
     prepare();
-    processor.analyserActive = true;
-    for (auto* tap : { &processor.inputTap, &processor.tailTap, &processor.frozenTap })
-        tap->written = 8190;
+    processor.setAnalyserActive (true);
+    run ({ std::vector<float> (8190, 0.0f), std::vector<float> (8190, 0.0f) });
+    const auto& taps = processor.spectrumTaps();
 
     const std::vector<float> left { 0.1f, 0.2f, 0.3f, 0.4f }, right { 0.3f, 0.4f, 0.5f, 0.6f };
     run ({ left, right });
 
     const int slots[] { 8190, 8191, 0, 1 };
     for (int i = 0; i < 4; ++i)
-        EXPECT_FLOAT_EQ (processor.inputTap.samples[(size_t) slots[i]], (left[(size_t) i] + right[(size_t) i]) * 0.5f);
-    EXPECT_EQ (processor.inputTap.samples[2], 0.0f);
-    for (auto* tap : { &processor.inputTap, &processor.tailTap, &processor.frozenTap })
+        EXPECT_FLOAT_EQ (taps.input.samples[(size_t) slots[i]], (left[(size_t) i] + right[(size_t) i]) * 0.5f);
+    EXPECT_EQ (taps.input.samples[2], 0.0f);
+    for (auto* tap : { &taps.input, &taps.tail, &taps.frozen })
         EXPECT_EQ (tap->written.load(), 8194);
 
     run ({ std::vector<float> (300, 0.0f), std::vector<float> (300, 0.0f) }, 100);
-    EXPECT_EQ (processor.inputTap.written.load(), 8494);
+    EXPECT_EQ (taps.input.written.load(), 8494);
 
     // A mono bus feeds the input tap unchanged, not halved.
     juce::AudioBuffer<float> mono (1, 1);
     mono.setSample (0, 0, 0.8f);
     processor.processBlock (mono, midi);
-    EXPECT_FLOAT_EQ (processor.inputTap.samples[8494 & 8191], 0.8f);
+    EXPECT_FLOAT_EQ (taps.input.samples[8494 & 8191], 0.8f);
 }
 
 TEST_F (BlockProcessingTest, NonFiniteAndDenormalInputNeitherCrashesNorPoisonsTheTail)
@@ -338,10 +341,8 @@ TEST_F (BlockProcessingTest, NonFiniteParameterValuesAreAbsorbed)
     run ({ input, input });
 
     // A misbehaving host can leave a NaN in a parameter; the engine reads it as 0.
-    for (auto* parameter : { processor.preDelayParam, processor.sizeParam, processor.decayParam, processor.dampingParam,
-                             processor.modulationParam, processor.lowCutParam, processor.highCutParam, processor.widthParam,
-                             processor.bloomParam, processor.duckParam })
-        parameter->store (std::numeric_limits<float>::quiet_NaN());
+    for (const char* id : { "preDelay", "size", "decay", "damping", "modulation", "lowCut", "highCut", "width", "bloom", "duck" })
+        processor.apvts.getRawParameterValue (id)->store (std::numeric_limits<float>::quiet_NaN());
 
     finiteBurstResponse (48000);
 }

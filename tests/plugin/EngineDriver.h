@@ -1,6 +1,9 @@
 #pragma once
 
-#include "processor/VelmoraProcessor.h"
+#include <gtest/gtest.h>
+
+#include "engine/Engine.h"
+#include "processor/ParameterTable.h"
 
 #include <cmath>
 #include <functional>
@@ -9,18 +12,18 @@
 
 namespace velmora::test
 {
-// Drives a VelmoraProcessor as a host does (48 kHz, stereo blocks of 512,
-// parameters set through their parameter objects) from a noise and tone
-// source, and keeps the left output and the wet and frozen signals that the
-// processor writes into its spectrum taps.
+// Drives a velmora::Engine as the plug-in does (48 kHz, stereo blocks of 512,
+// settings in plain units from the parameter table's defaults) from a noise
+// and tone source, and keeps the left output and the wet and frozen signals
+// that the engine writes into its spectrum taps.
 struct EngineDriver
 {
     static constexpr double sampleRate = 48000.0;
     static constexpr int blockSize = 512;
 
-    VelmoraProcessor processor;
+    Engine engine;
+    Settings settings = Parameters::defaults();
     juce::AudioBuffer<float> buffer { 2, blockSize };
-    juce::MidiBuffer midi;
 
     float noiseLevel = 0.0f;
     float toneLevel = 0.0f;
@@ -31,18 +34,28 @@ struct EngineDriver
 
     void set (const char* id, float plainValue)
     {
-        auto* parameter = processor.apvts.getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
+        const auto* spec = Parameters::find (id);
+        ASSERT_NE (spec, nullptr) << id;
+        settings.*spec->setting = plainValue;
     }
 
     void prepare()
     {
-        processor.prepareToPlay (sampleRate, blockSize);
-        processor.analyserActive = true;
+        engine.setSettings (settings);
+        engine.prepare (sampleRate, blockSize);
+        engine.setSpectrumTapsActive (true);
         output.clear();
         wet.clear();
         frozen.clear();
         samples = 0;
+    }
+
+    // One block of `n` samples through the engine, as the plug-in runs it.
+    void process (int n)
+    {
+        engine.setSettings (settings);
+        auto* const* channels = buffer.getArrayOfWritePointers();
+        engine.process (channels, channels, 2, n);
     }
 
     void block()
@@ -53,14 +66,15 @@ struct EngineDriver
             for (int ch = 0; ch < 2; ++ch)
                 buffer.setSample (ch, i, tone + noiseLevel * noise (random));
         }
-        const auto written = (juce::uint32) processor.tailTap.written.load();
-        processor.processBlock (buffer, midi);
+        const auto& taps = engine.spectrumTaps();
+        const auto written = (juce::uint32) taps.tail.written.load();
+        process (blockSize);
         for (int i = 0; i < blockSize; ++i)
         {
-            const auto slot = (size_t) ((written + (juce::uint32) i) & (juce::uint32) vantel::SpectrumTap::mask);
+            const auto slot = (size_t) ((written + (juce::uint32) i) & (juce::uint32) SpectrumTap::mask);
             output.push_back (buffer.getSample (0, i));
-            wet.push_back (processor.tailTap.samples[slot]);
-            frozen.push_back (processor.frozenTap.samples[slot]);
+            wet.push_back (taps.tail.samples[slot]);
+            frozen.push_back (taps.frozen.samples[slot]);
         }
         samples += blockSize;
     }
@@ -90,6 +104,8 @@ struct EngineDriver
     }
 
     double now() const { return (double) samples / sampleRate; }
+
+    const FreezeEngine& freeze() const { return engine.freeze(); }
 
     // RMS level in dB of a recorded signal between two times (seconds since prepare).
     static double levelDb (const std::vector<float>& x, double from, double to)

@@ -14,7 +14,7 @@ class FreezeTest : public ::testing::Test
 {
 protected:
     EngineDriver engine;
-    VelmoraProcessor& p = engine.processor;
+    const velmora::FreezeEngine& f = engine.freeze();
 
     void SetUp() override { configure (engine); }
 
@@ -36,7 +36,7 @@ protected:
 
     bool liveNetworkIsEmpty() const
     {
-        for (const auto& line : p.liveNetwork.lines)
+        for (const auto& line : engine.engine.liveNetwork().lines)
             for (const float x : line)
                 if (x != 0.0f)
                     return false;
@@ -74,21 +74,21 @@ TEST_F (FreezeTest, SingleFreezeStopsTheLiveInputAndHoldsTheLayer)
     freeze (true);
     const double t0 = engine.now();
     engine.block();
-    EXPECT_TRUE (p.frozen);
-    EXPECT_EQ (p.activeLayer, 0);
-    EXPECT_TRUE (p.layers[0].active);
-    EXPECT_TRUE (p.stashActive);
-    EXPECT_EQ (p.liveInputGain.getCurrentValue(), 0.0f);
-    EXPECT_FALSE (p.liveInputGain.isSmoothing());
+    EXPECT_TRUE (f.isFrozen());
+    EXPECT_EQ (f.activeLayerIndex(), 0);
+    EXPECT_TRUE (f.layer (0).active);
+    EXPECT_TRUE (f.stashRunning());
+    EXPECT_EQ (f.liveInputGain(), 0.0f);
+    EXPECT_FALSE (f.liveInputRamping());
     EXPECT_TRUE (liveNetworkIsEmpty()); // emptied at capture and fed nothing since
 
     // The layer fades in over one second while the stash fades out.
     engine.run (0.95);
-    EXPECT_TRUE (p.stashActive);
-    EXPECT_LT (p.layers[0].progress, 1.0f);
+    EXPECT_TRUE (f.stashRunning());
+    EXPECT_LT (f.layer (0).progress, 1.0f);
     engine.run (0.06);
-    EXPECT_FALSE (p.stashActive);
-    EXPECT_EQ (p.layers[0].progress, 1.0f);
+    EXPECT_FALSE (f.stashRunning());
+    EXPECT_EQ (f.layer (0).progress, 1.0f);
     double previous = -1000.0;
     for (double s = 0.0; s < 0.8; s += 0.2)
     {
@@ -126,9 +126,9 @@ TEST_F (FreezeTest, DualFreezeKeepsTheLiveReverbAnsweringUnderTheLayer)
     freeze (true, 1);
     const double t0 = engine.now();
     engine.run (1.5);
-    EXPECT_TRUE (p.dualFreeze);
-    EXPECT_EQ (p.liveInputGain.getCurrentValue(), 1.0f);
-    EXPECT_FALSE (p.stashActive);
+    EXPECT_TRUE (f.isDual());
+    EXPECT_EQ (f.liveInputGain(), 1.0f);
+    EXPECT_FALSE (f.stashRunning());
     EXPECT_LT (EngineDriver::peak (engine.wet, t0 + 1.2, t0 + 1.5), 1.0e-6f);
 
     const double frozenBefore = EngineDriver::levelDb (engine.frozen, t0 + 1.0, t0 + 1.5);
@@ -155,35 +155,34 @@ TEST_F (FreezeTest, RefreezeInDualModeReleasesTheOlderLayerAlongAQuarterSine)
         driver->run (1.5);
     }
 
-    p.refreezeRequested = true;
+    engine.engine.requestRefreeze();
     engine.block();
     twin.block();
-    EXPECT_FALSE (p.refreezeRequested);
-    EXPECT_EQ (p.activeLayer, 1);
-    EXPECT_TRUE (p.layers[1].active);
-    EXPECT_TRUE (p.layers[0].active);
-    EXPECT_TRUE (p.layers[0].releasing);
-    EXPECT_EQ (p.layers[0].releaseStep, p.releaseStep);
-    EXPECT_EQ (twin.processor.activeLayer, 0);
+    EXPECT_EQ (f.activeLayerIndex(), 1);
+    EXPECT_TRUE (f.layer (1).active);
+    EXPECT_TRUE (f.layer (0).active);
+    EXPECT_TRUE (f.layer (0).releasing);
+    EXPECT_EQ (f.layer (0).releaseStep, f.normalReleaseStep());
+    EXPECT_EQ (twin.freeze().activeLayerIndex(), 0);
 
     int blocks = 1;
-    while (p.layers[0].active && blocks < 200)
+    while (f.layer (0).active && blocks < 200)
     {
-        const float before = p.layers[0].releaseGain;
+        const float before = f.layer (0).releaseGain;
         engine.block();
         twin.block();
         ++blocks;
-        if (! p.layers[0].active)
+        if (! f.layer (0).active)
             break;
-        const float after = p.layers[0].releaseGain;
-        const float ratio = p.layers[0].blockPeak / twin.processor.layers[0].blockPeak;
+        const float after = f.layer (0).releaseGain;
+        const float ratio = f.layer (0).blockPeak / twin.freeze().layer (0).blockPeak;
         EXPECT_LE (ratio, std::sin (1.5707964f * before) + 1.0e-4f) << "release gain " << after;
         EXPECT_GE (ratio, std::sin (1.5707964f * after) - 1.0e-4f) << "release gain " << after;
     }
     // One second of release: 94 blocks of 512 at 48 kHz.
     EXPECT_EQ (blocks, 94);
-    EXPECT_TRUE (p.layers[1].active);
-    EXPECT_TRUE (twin.processor.layers[0].active);
+    EXPECT_TRUE (f.layer (1).active);
+    EXPECT_TRUE (twin.freeze().layer (0).active);
 }
 
 TEST_F (FreezeTest, RefreezeInSingleModeDoesNothing)
@@ -192,13 +191,12 @@ TEST_F (FreezeTest, RefreezeInSingleModeDoesNothing)
     engine.run (0.5);
     freeze (true, 0);
     engine.run (0.2);
-    p.refreezeRequested = true;
+    engine.engine.requestRefreeze();
     engine.run (0.2);
-    EXPECT_FALSE (p.refreezeRequested);
-    EXPECT_FALSE (p.captureRequested);
-    EXPECT_EQ (p.activeLayer, 0);
-    EXPECT_FALSE (p.layers[0].releasing);
-    EXPECT_FALSE (p.layers[1].active);
+    EXPECT_FALSE (f.capturePending());
+    EXPECT_EQ (f.activeLayerIndex(), 0);
+    EXPECT_FALSE (f.layer (0).releasing);
+    EXPECT_FALSE (f.layer (1).active);
 }
 
 TEST_F (FreezeTest, AThirdCaptureWaitsForAForcedReleaseWithoutClicks)
@@ -210,31 +208,31 @@ TEST_F (FreezeTest, AThirdCaptureWaitsForAForcedReleaseWithoutClicks)
     freeze (true, 1);
     const double start = engine.now();
     engine.block();
-    ASSERT_EQ (p.activeLayer, 0);
-    p.refreezeRequested = true;
+    ASSERT_EQ (f.activeLayerIndex(), 0);
+    engine.engine.requestRefreeze();
     engine.block();
-    ASSERT_EQ (p.activeLayer, 1);
-    EXPECT_TRUE (p.layers[0].releasing);
+    ASSERT_EQ (f.activeLayerIndex(), 1);
+    EXPECT_TRUE (f.layer (0).releasing);
 
-    p.refreezeRequested = true;
+    engine.engine.requestRefreeze();
     engine.block();
-    EXPECT_TRUE (p.captureRequested); // both slots busy
-    EXPECT_EQ (p.activeLayer, 1);
-    EXPECT_EQ (p.layers[0].releaseStep, p.fastReleaseStep);
-    EXPECT_FALSE (p.layers[1].releasing);
+    EXPECT_TRUE (f.capturePending()); // both slots busy
+    EXPECT_EQ (f.activeLayerIndex(), 1);
+    EXPECT_EQ (f.layer (0).releaseStep, f.forcedReleaseStep());
+    EXPECT_FALSE (f.layer (1).releasing);
 
     int waited = 1;
-    while (p.captureRequested && waited < 10)
+    while (f.capturePending() && waited < 10)
     {
         engine.block();
         ++waited;
     }
     EXPECT_LE (waited * EngineDriver::blockSize, (int) (0.03 * EngineDriver::sampleRate) + EngineDriver::blockSize);
-    EXPECT_EQ (p.activeLayer, 0);
-    EXPECT_TRUE (p.layers[0].active);
-    EXPECT_FALSE (p.layers[0].releasing);
-    EXPECT_TRUE (p.layers[1].releasing);
-    EXPECT_EQ (p.layers[1].releaseStep, p.releaseStep);
+    EXPECT_EQ (f.activeLayerIndex(), 0);
+    EXPECT_TRUE (f.layer (0).active);
+    EXPECT_FALSE (f.layer (0).releasing);
+    EXPECT_TRUE (f.layer (1).releasing);
+    EXPECT_EQ (f.layer (1).releaseStep, f.normalReleaseStep());
 
     engine.run (1.5);
     const auto largestStep = [this] (double from, double to)
@@ -260,23 +258,23 @@ TEST_F (FreezeTest, UnfreezeThawsTheLayerWhichDecaysWithItsCapturedSettingsAndRe
     freeze (true);
     engine.run (3.5); // past the level matching
     engine.noiseLevel = 0.0f;
-    const float capturedDamping = p.layers[0].network.dampingCoefficient;
+    const float capturedDamping = f.layer (0).network.dampingCoefficient;
 
     engine.set ("decay", 20.0f);
     engine.set ("damping", 3000.0f);
     freeze (false);
     const double t0 = engine.now();
     engine.blocks (4);
-    EXPECT_FALSE (p.frozen);
-    EXPECT_NEAR (p.layers[0].freezeAmount.getCurrentValue(), 1.0f - 2048.0f / 2400.0f, 1.0e-4f);
+    EXPECT_FALSE (f.isFrozen());
+    EXPECT_NEAR (f.layer (0).freezeAmount.getCurrentValue(), 1.0f - 2048.0f / 2400.0f, 1.0e-4f);
     engine.block(); // 2560 samples: past the 50 ms ramp
-    EXPECT_EQ (p.layers[0].freezeAmount.getCurrentValue(), 0.0f);
-    EXPECT_FALSE (p.layers[0].freezeAmount.isSmoothing());
-    EXPECT_EQ (p.liveInputGain.getCurrentValue(), 1.0f);
+    EXPECT_EQ (f.layer (0).freezeAmount.getCurrentValue(), 0.0f);
+    EXPECT_FALSE (f.layer (0).freezeAmount.isSmoothing());
+    EXPECT_EQ (f.liveInputGain(), 1.0f);
 
-    EXPECT_EQ (p.layers[0].network.decaySeconds, 2.0f);
-    EXPECT_EQ (p.layers[0].network.dampingCoefficient, capturedDamping);
-    EXPECT_EQ (p.liveNetwork.decaySeconds, 20.0f);
+    EXPECT_EQ (f.layer (0).network.decaySeconds, 2.0f);
+    EXPECT_EQ (f.layer (0).network.dampingCoefficient, capturedDamping);
+    EXPECT_EQ (engine.engine.liveNetwork().decaySeconds, 20.0f);
 
     engine.run (1.2);
     const double measuredDecay = -60.0 / slopeDbPerSecond (engine.frozen, t0 + 0.2, t0 + 1.2);
@@ -284,13 +282,13 @@ TEST_F (FreezeTest, UnfreezeThawsTheLayerWhichDecaysWithItsCapturedSettingsAndRe
     RecordProperty ("thawedDecaySeconds", std::to_string (measuredDecay));
 
     float lastPeak = 1.0f;
-    while (p.layers[0].active && engine.now() < t0 + 15.0)
+    while (f.layer (0).active && engine.now() < t0 + 15.0)
     {
-        lastPeak = p.layers[0].blockPeak;
+        lastPeak = f.layer (0).blockPeak;
         engine.block();
     }
-    ASSERT_FALSE (p.layers[0].active);
-    EXPECT_LT (p.layers[0].blockPeak, 1.0e-5f);
+    ASSERT_FALSE (f.layer (0).active);
+    EXPECT_LT (f.layer (0).blockPeak, 1.0e-5f);
     EXPECT_GE (lastPeak, 1.0e-5f); // the first quiet block retires it
     const double retiredAt = engine.now();
     engine.run (0.2);
@@ -305,10 +303,9 @@ TEST_F (FreezeTest, AnEmptyBlockDoesNotRetireAThawingLayer)
     engine.run (1.5);
     freeze (false);
     engine.run (0.2);
-    ASSERT_TRUE (p.layers[0].active);
-    juce::AudioBuffer<float> empty (2, 0);
-    p.processBlock (empty, engine.midi);
-    EXPECT_TRUE (p.layers[0].active);
+    ASSERT_TRUE (f.layer (0).active);
+    engine.process (0);
+    EXPECT_TRUE (f.layer (0).active);
 }
 
 TEST_F (FreezeTest, LevelMatchingOnlyAttenuatesAndStopsAfterThreeSeconds)
@@ -321,7 +318,7 @@ TEST_F (FreezeTest, LevelMatchingOnlyAttenuatesAndStopsAfterThreeSeconds)
     int changesAfterStop = 0;
     engine.run (4.0, [&]
     {
-        const auto& layer = p.layers[0];
+        const auto& layer = f.layer (0);
         EXPECT_GE (layer.correctionL, 0.25f);
         EXPECT_LE (layer.correctionL, 1.0f);
         EXPECT_GE (layer.correctionR, 0.25f);
@@ -331,7 +328,7 @@ TEST_F (FreezeTest, LevelMatchingOnlyAttenuatesAndStopsAfterThreeSeconds)
         lastL = layer.correctionL;
         lastR = layer.correctionR;
     });
-    EXPECT_EQ (p.layers[0].correctionCountdown, 0);
+    EXPECT_EQ (f.layer (0).correctionCountdown, 0);
     EXPECT_EQ (changesAfterStop, 0);
     EXPECT_LT (lastL, 1.0f); // it did adapt
 }
@@ -341,10 +338,10 @@ TEST_F (FreezeTest, ACaptureRightAfterPrepareHoldsTheLowestCorrection)
     engine.noiseLevel = 0.3f;
     freeze (true);
     engine.run (3.2);
-    ASSERT_TRUE (p.layers[0].active);
-    EXPECT_EQ (p.layers[0].targetPowerL, 0.0f);
-    EXPECT_NEAR (p.layers[0].correctionL, 0.25f, 1.0e-3f);
-    EXPECT_NEAR (p.layers[0].correctionR, 0.25f, 1.0e-3f);
+    ASSERT_TRUE (f.layer (0).active);
+    EXPECT_EQ (f.layer (0).targetPowerL, 0.0f);
+    EXPECT_NEAR (f.layer (0).correctionL, 0.25f, 1.0e-3f);
+    EXPECT_NEAR (f.layer (0).correctionR, 0.25f, 1.0e-3f);
 }
 
 TEST_F (FreezeTest, ClearFlushesLayersAndStashButStaysFrozen)
@@ -353,22 +350,22 @@ TEST_F (FreezeTest, ClearFlushesLayersAndStashButStaysFrozen)
     engine.run (1.0);
     freeze (true);
     engine.run (0.5);
-    ASSERT_TRUE (p.stashActive);
-    p.clearRequested = true;
+    ASSERT_TRUE (f.stashRunning());
+    engine.engine.requestClear();
     engine.blocks (3); // past the 20 ms fade
-    EXPECT_TRUE (p.frozen);
-    EXPECT_FALSE (p.layers[0].active);
-    EXPECT_FALSE (p.layers[1].active);
-    EXPECT_FALSE (p.stashActive);
-    EXPECT_EQ (p.activeLayer, -1);
-    EXPECT_FALSE (p.captureRequested);
-    EXPECT_EQ (p.clearGain, 1.0f);
+    EXPECT_TRUE (f.isFrozen());
+    EXPECT_FALSE (f.layer (0).active);
+    EXPECT_FALSE (f.layer (1).active);
+    EXPECT_FALSE (f.stashRunning());
+    EXPECT_EQ (f.activeLayerIndex(), -1);
+    EXPECT_FALSE (f.capturePending());
+    EXPECT_EQ (engine.engine.clearGain(), 1.0f);
 
     const double from = engine.now();
     engine.run (0.5);
     EXPECT_EQ (EngineDriver::peak (engine.frozen, from, engine.now()), 0.0f);
     EXPECT_EQ (EngineDriver::peak (engine.wet, from, engine.now()), 0.0f);
-    EXPECT_FALSE (p.layers[0].active);
+    EXPECT_FALSE (f.layer (0).active);
 }
 
 TEST_F (FreezeTest, PreparingWhileFrozenLeavesTheEngineFrozenWithoutALayer)
@@ -378,15 +375,15 @@ TEST_F (FreezeTest, PreparingWhileFrozenLeavesTheEngineFrozenWithoutALayer)
     {
         freeze (true, c.mode);
         engine.prepare();
-        EXPECT_TRUE (p.frozen);
-        EXPECT_EQ (p.dualFreeze, c.mode == 1);
-        EXPECT_EQ (p.activeLayer, -1);
-        EXPECT_EQ (p.liveInputGain.getCurrentValue(), c.liveGain);
+        EXPECT_TRUE (f.isFrozen());
+        EXPECT_EQ (f.isDual(), c.mode == 1);
+        EXPECT_EQ (f.activeLayerIndex(), -1);
+        EXPECT_EQ (f.liveInputGain(), c.liveGain);
 
         engine.noiseLevel = 0.3f;
         engine.run (0.5);
-        EXPECT_FALSE (p.layers[0].active);
-        EXPECT_FALSE (p.layers[1].active);
+        EXPECT_FALSE (f.layer (0).active);
+        EXPECT_FALSE (f.layer (1).active);
         EXPECT_EQ (EngineDriver::peak (engine.frozen, 0.0, engine.now()), 0.0f);
         EXPECT_EQ (EngineDriver::peak (engine.wet, 0.0, engine.now()) > 0.0f, c.wetAnswers) << "mode " << c.mode;
         freeze (false);
@@ -408,15 +405,15 @@ TEST_F (FreezeTest, CapturesAndClearsDoNotAllocateOrLock)
     };
     freeze (true, 1);
     watchedBlock ("capture");
-    p.refreezeRequested = true;
+    engine.engine.requestRefreeze();
     watchedBlock ("second capture with fold-back");
-    p.refreezeRequested = true;
+    engine.engine.requestRefreeze();
     watchedBlock ("forced release");
     for (int i = 0; i < 4; ++i)
         watchedBlock ("waiting capture");
     freeze (false);
     watchedBlock ("unfreeze");
-    p.clearRequested = true;
+    engine.engine.requestClear();
     for (int i = 0; i < 3; ++i)
         watchedBlock ("clear");
 }

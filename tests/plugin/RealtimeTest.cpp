@@ -32,7 +32,7 @@ TEST (Realtime, ProcessBlockNeverAllocatesLocksOrMakesSystemCalls)
     {
         VelmoraProcessor processor;
         processor.prepareToPlay (rate, 512);
-        processor.analyserActive = true;
+        processor.setAnalyserActive (true);
 
         auto set = [&processor] (const char* id, float plain)
         {
@@ -50,10 +50,10 @@ TEST (Realtime, ProcessBlockNeverAllocatesLocksOrMakesSystemCalls)
             [&] { set ("lowCut", 800.0f); set ("highCut", 2000.0f); set ("damping", 3000.0f); },
             [&] { set ("shifter", 1.0f); set ("pitch", 0.0f); set ("bloom", 2.0f); },
             [&] { set ("freezeMode", 1.0f); set ("freeze", 1.0f); },
-            [&] { processor.refreezeRequested = true; },
-            [&] { processor.refreezeRequested = true; },
-            [&] { processor.refreezeRequested = true; set ("duck", 80.0f); set ("width", 150.0f); },
-            [&] { processor.clearRequested = true; },
+            [&] { processor.requestRefreeze(); },
+            [&] { processor.requestRefreeze(); },
+            [&] { processor.requestRefreeze(); set ("duck", 80.0f); set ("width", 150.0f); },
+            [&] { processor.requestClear(); },
             [&] { set ("freeze", 0.0f); set ("output", -12.0f); },
             [&] { set ("freezeMode", 0.0f); set ("freeze", 1.0f); set ("shifter", 0.0f); },
             [&] { set ("freeze", 0.0f); set ("mix", 100.0f); },

@@ -39,9 +39,9 @@ protected:
         return driver;
     }
 
-    VelmoraProcessor& p() { return engine->processor; }
+    const velmora::ShimmerPath& path() const { return engine->engine.shimmerPath(); }
 
-    float bloomRatio() { return p().shimmerPower > 0.0f ? p().bloomPower / p().shimmerPower : 1.0f; }
+    float bloomRatio() { return path().shimmerPower > 0.0f ? path().bloomPower / path().shimmerPower : 1.0f; }
 };
 } // namespace
 
@@ -54,30 +54,30 @@ TEST_F (ShimmerTest, PitchIndexSelectsTheRatioOfAllFourShifters)
         engine->block();
         for (size_t ch = 0; ch < 2; ++ch)
         {
-            EXPECT_EQ (p().grainShifters[ch].ratio, c.ratio);
-            EXPECT_EQ (p().vocoderShifters[ch].ratio, c.ratio);
+            EXPECT_EQ (path().grainShifters[ch].ratio, c.ratio);
+            EXPECT_EQ (path().vocoderShifters[ch].ratio, c.ratio);
         }
-        EXPECT_FLOAT_EQ (p().shimmerBandLimit1.getCutoffFrequency(), 21600.0f);
-        EXPECT_FLOAT_EQ (p().shimmerBandLimit2.getCutoffFrequency(), 21600.0f);
+        EXPECT_FLOAT_EQ (path().bandLimit1.getCutoffFrequency(), 21600.0f);
+        EXPECT_FLOAT_EQ (path().bandLimit2.getCutoffFrequency(), 21600.0f);
     }
     engine->set ("shimmer", 100.0f);
     engine->block();
-    EXPECT_FLOAT_EQ (p().shimmerAmount.getTargetValue(), 0.7f);
+    EXPECT_FLOAT_EQ (engine->engine.shimmerReturnAmount(), 0.7f);
 }
 
 TEST_F (ShimmerTest, NoBloomBelowFiveMilliseconds)
 {
-    // 0.005 s lies between the parameter's steps, so it is written straight into the parameter value.
+    // 0.005 s lies between the parameter's steps, so it goes straight into the settings.
     const struct { float bloom; bool swells; } cases[] { { 0.0f, false }, { 0.005f, false }, { 0.01f, true } };
     for (const auto& c : cases)
     {
         engine = makeEngine();
         engine->set ("shimmer", 0.0f);
-        p().bloomParam->store (c.bloom);
+        engine->set ("bloom", c.bloom);
         engine->toneLevel = 0.5f;
         engine->toneHz = 1000.0;
         bool held = false;
-        engine->run (0.3, [&] { held = held || p().bloomPower < p().shimmerPower; });
+        engine->run (0.3, [&] { held = held || path().bloomPower < path().shimmerPower; });
         EXPECT_EQ (held, c.swells) << c.bloom;
     }
 }
@@ -99,7 +99,7 @@ TEST_F (ShimmerTest, FourSecondBloomSwellsInAndDropsAtOnce)
     engine->run (5.0, [&]
     {
         const double t = engine->now() - onset;
-        if (reached < 0.0 && p().shimmerPower > 0.0f && bloomRatio() >= 0.95f)
+        if (reached < 0.0 && path().shimmerPower > 0.0f && bloomRatio() >= 0.95f)
             reached = t;
         if (at1 == 0.0f && t >= 1.0)
             at1 = bloomRatio();
@@ -114,12 +114,12 @@ TEST_F (ShimmerTest, FourSecondBloomSwellsInAndDropsAtOnce)
 
     // Stopping the tone splashes briefly, then the tail falls: once it has
     // fallen below its held level the bloom lets it through unchanged.
-    const float held = p().shimmerPower;
+    const float held = path().shimmerPower;
     engine->toneLevel = 0.0f;
     int fallen = 0;
     engine->run (0.5, [&]
     {
-        if (p().shimmerPower >= 0.5f * held)
+        if (path().shimmerPower >= 0.5f * held)
             return;
         ++fallen;
         EXPECT_GE (bloomRatio(), 0.9999f) << "at " << engine->now() - onset << " s";
@@ -132,7 +132,7 @@ TEST_F (ShimmerTest, SilentTailNeedsNoDivision)
     engine->set ("shimmer", 100.0f);
     engine->set ("bloom", 4.0f);
     engine->run (0.5);
-    EXPECT_EQ (p().shimmerPower, 0.0f);
+    EXPECT_EQ (path().shimmerPower, 0.0f);
     EXPECT_EQ (EngineDriver::peak (engine->output, 0.0, engine->now()), 0.0f);
     EXPECT_EQ (EngineDriver::peak (engine->wet, 0.0, engine->now()), 0.0f);
 }
@@ -150,11 +150,11 @@ TEST_F (ShimmerTest, ModeSwitchCrossfadesLinearlyOverTwentyMilliseconds)
         engine->set ("shifter", c.shifter);
         for (const float expected : c.grains)
         {
-            const auto grainWrite = p().grainShifters[0].writeIndex;
+            const auto grainWrite = path().grainShifters[0].writeIndex;
             engine->block();
-            EXPECT_NEAR (p().grainsMix.getCurrentValue(), expected, 1.0e-4f);
-            EXPECT_NEAR (p().vocoderMix.getCurrentValue(), 1.0f - expected, 1.0e-4f);
-            EXPECT_EQ (p().grainShifters[0].writeIndex - grainWrite, 512u); // both modes keep running
+            EXPECT_NEAR (path().grainsMix.getCurrentValue(), expected, 1.0e-4f);
+            EXPECT_NEAR (path().vocoderMix.getCurrentValue(), 1.0f - expected, 1.0e-4f);
+            EXPECT_EQ (path().grainShifters[0].writeIndex - grainWrite, 512u); // both modes keep running
         }
     }
 }

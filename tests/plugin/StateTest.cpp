@@ -117,7 +117,7 @@ TEST_F (StateTest, PitchMigratesByStoredVersion)
             VelmoraProcessor fresh;
             const auto blob = blobFromText (stateXml (c.versionAttribute, pitchChild (juce::String (index))));
             fresh.setStateInformation (blob.getData(), (int) blob.getSize());
-            EXPECT_EQ ((int) fresh.pitchParam->load(), c.expected[index]) << c.versionAttribute << " index " << index;
+            EXPECT_EQ ((int) fresh.apvts.getRawParameterValue ("pitch")->load(), c.expected[index]) << c.versionAttribute << " index " << index;
             EXPECT_EQ ((int) fresh.apvts.state.getProperty ("stateVersion"), 4);
         }
 }
@@ -130,7 +130,7 @@ TEST_F (StateTest, CurrentAndNewerVersionsAreNotMigrated)
             VelmoraProcessor fresh;
             const auto blob = blobFromText (stateXml ("stateVersion=\"" + juce::String (version) + "\"", pitchChild (juce::String (index))));
             fresh.setStateInformation (blob.getData(), (int) blob.getSize());
-            EXPECT_EQ ((int) fresh.pitchParam->load(), index) << version;
+            EXPECT_EQ ((int) fresh.apvts.getRawParameterValue ("pitch")->load(), index) << version;
         }
 }
 
@@ -144,7 +144,7 @@ TEST_F (StateTest, MigrationReadsOddValuesAsNumbers)
         VelmoraProcessor fresh;
         const auto blob = blobFromText (stateXml ("stateVersion=\"2\"", pitchChild (c.value)));
         fresh.setStateInformation (blob.getData(), (int) blob.getSize());
-        EXPECT_EQ ((int) fresh.pitchParam->load(), c.expected) << c.value;
+        EXPECT_EQ ((int) fresh.apvts.getRawParameterValue ("pitch")->load(), c.expected) << c.value;
     }
 }
 

@@ -4,7 +4,7 @@
 #include <atomic>
 #include <cstdint>
 
-namespace vantel
+namespace velmora
 {
 // Lock-free ring of mono samples written by the audio thread and read by the
 // display. A sample's slot is its running number modulo the ring length; the
@@ -17,4 +17,4 @@ struct SpectrumTap
     std::array<float, length> samples {};
     std::atomic<std::int32_t> written { 0 };
 };
-} // namespace vantel
+} // namespace velmora

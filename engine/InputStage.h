@@ -1,0 +1,121 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+#include "engine/Allpass.h"
+#include "engine/PreDelay.h"
+
+#include <array>
+#include <cmath>
+
+namespace velmora
+{
+// Bounds the network input to +-2: identity up to 1, then 1 + a / (a + 1) with
+// a = |x| - 1 above it.
+inline float softClip (float x) noexcept
+{
+    const float magnitude = std::abs (x);
+    if (magnitude <= 1.0f)
+        return x;
+    const float a = magnitude - 1.0f;
+    return std::copysign (a / (a + 1.0f) + 1.0f, x);
+}
+
+// What feeds the networks, per channel: pre-delay, plus the shimmer return,
+// the low-cut and high-cut filters (their cutoffs glide multiplicatively over
+// 20 ms), the soft clip and a chain of four all-pass diffusers.
+struct InputStage
+{
+    using Filter = juce::dsp::StateVariableTPTFilter<float>;
+    using FrequencySmoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative>;
+
+    static constexpr double glideSeconds = 0.02;
+
+    PreDelay preDelay;
+    std::array<std::array<Allpass, 4>, 2> diffusers;
+    Filter lowCutFilter, highCutFilter;
+    FrequencySmoother lowCutHz, highCutHz;
+    bool cutoffsGlide = false;
+
+    InputStage()
+    {
+        const float butterworth = juce::MathConstants<float>::sqrt2 * 0.5f;
+        lowCutFilter.setType (juce::dsp::StateVariableTPTFilterType::highpass);
+        lowCutFilter.setResonance (butterworth);
+        highCutFilter.setType (juce::dsp::StateVariableTPTFilterType::lowpass);
+        highCutFilter.setResonance (butterworth);
+    }
+
+    void prepare (double sampleRate, const juce::dsp::ProcessSpec& stereo, float lowCut, float highCut)
+    {
+        preDelay.prepare (sampleRate);
+        for (size_t stage = 0; stage < 4; ++stage)
+        {
+            diffusers[0][stage].prepare (sampleRate, diffuserStages[stage].leftMs);
+            diffusers[1][stage].prepare (sampleRate, diffuserStages[stage].rightMs);
+        }
+        for (auto* filter : { &lowCutFilter, &highCutFilter })
+            filter->prepare (stereo);
+
+        const int steps = (int) std::floor (glideSeconds * sampleRate);
+        lowCutHz.reset (steps);
+        lowCutHz.setCurrentAndTargetValue (lowCut);
+        highCutHz.reset (steps);
+        highCutHz.setCurrentAndTargetValue (highCut);
+        lowCutFilter.setCutoffFrequency (lowCutHz.getCurrentValue());
+        highCutFilter.setCutoffFrequency (highCutHz.getCurrentValue());
+    }
+
+    void setCutoffTargets (float lowCut, float highCut) noexcept
+    {
+        lowCutHz.setTargetValue (lowCut);
+        highCutHz.setTargetValue (highCut);
+    }
+
+    // Block start, after the targets are set: recomputing a filter costs a tan(),
+    // so the cutoffs follow per sample only while they glide.
+    void beginBlock() noexcept
+    {
+        cutoffsGlide = lowCutHz.isSmoothing() || highCutHz.isSmoothing();
+        if (! cutoffsGlide)
+        {
+            lowCutFilter.setCutoffFrequency (lowCutHz.getTargetValue());
+            highCutFilter.setCutoffFrequency (highCutHz.getTargetValue());
+        }
+    }
+
+    // Sample start: the gliding cutoffs and the pre-delay's read position.
+    void startSample() noexcept
+    {
+        if (cutoffsGlide)
+        {
+            lowCutFilter.setCutoffFrequency (lowCutHz.getNextValue());
+            highCutFilter.setCutoffFrequency (highCutHz.getNextValue());
+        }
+        preDelay.step();
+    }
+
+    float process (int channel, float input, float shimmer) noexcept
+    {
+        float x = preDelay.process (channel, input) + shimmer;
+        x = lowCutFilter.processSample (channel, x);
+        x = highCutFilter.processSample (channel, x);
+        x = softClip (x);
+        for (size_t stage = 0; stage < 4; ++stage)
+            x = diffusers[(size_t) channel][stage].process (x, diffuserStages[stage].gain);
+        return x;
+    }
+
+    void endSample() noexcept { preDelay.advance(); }
+
+    void flush() noexcept
+    {
+        preDelay.clear();
+        for (auto& chain : diffusers)
+            for (auto& stage : chain)
+                stage.clear();
+        lowCutFilter.reset();
+        highCutFilter.reset();
+    }
+};
+} // namespace velmora

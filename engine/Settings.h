@@ -1,0 +1,56 @@
+#pragma once
+
+#include "engine/PitchIntervals.h"
+
+namespace velmora
+{
+// A closed interval of a control's plain values.
+struct Range
+{
+    float min, max;
+
+    constexpr float clamp (float x) const noexcept { return x < min ? min : (max < x ? max : x); }
+};
+
+// Everything the engine is told once per block, in plain units. The ranges are
+// the spans the engine works within; the plug-in's parameters take theirs from
+// here, and the engine clamps to them.
+struct Settings
+{
+    float preDelayMs = 0.0f;
+    float sizePercent = 0.0f;
+    float decaySeconds = 0.0f;
+    float dampingHz = 0.0f;
+    float modulationPercent = 0.0f;
+    float pitch = 0.0f; // index into pitchIntervals
+    float shimmerPercent = 0.0f;
+    float lowCutHz = 0.0f;
+    float highCutHz = 0.0f;
+    float mixPercent = 0.0f;
+    float outputDb = 0.0f;
+    float shifter = 0.0f; // 0 grains, 1 vocoder
+    float freeze = 0.0f; // on above 0.5
+    float freezeMode = 0.0f; // 0 single, 1 dual
+    float bloomSeconds = 0.0f;
+    float duckPercent = 0.0f;
+    float widthPercent = 0.0f;
+
+    static constexpr Range preDelayRange { 0.0f, 500.0f };
+    static constexpr Range percentRange { 0.0f, 100.0f };
+    static constexpr Range decayRange { 0.5f, 20.0f };
+    static constexpr Range dampingRange { 1000.0f, 20000.0f };
+    static constexpr Range pitchRange { 0.0f, (float) (numPitchIntervals - 1) };
+    static constexpr Range lowCutRange { 20.0f, 19900.0f };
+    static constexpr Range highCutRange { 100.0f, 20000.0f };
+    static constexpr Range outputRange { -24.0f, 24.0f };
+    static constexpr Range twoWayRange { 0.0f, 1.0f };
+    static constexpr Range bloomRange { 0.0f, 4.0f };
+    static constexpr Range widthRange { 0.0f, 150.0f };
+
+    // The low cut keeps this far below the high cut.
+    static constexpr float cutGapHz = 100.0f;
+    // No cutoff goes below this, nor above this share of the sample rate.
+    static constexpr float lowestCutoffHz = 20.0f;
+    static constexpr double highestCutoffRatio = 0.45;
+};
+} // namespace velmora
