@@ -87,9 +87,11 @@ void BM_DualFrozenTwoLayers (benchmark::State& state)
     bench->settings.freezeMode = 1.0f;
     bench->prepareAndWarmUp();
     bench->settings.freeze = 1.0f;
-    bench->buffer.clear();
     for (int i = 0; i < 100; ++i)
+    {
+        bench->buffer.clear();
         bench->block();
+    }
     bench->engine.requestRefreeze();
     for (int i = 0; i < 20; ++i)
         bench->block();
@@ -97,6 +99,28 @@ void BM_DualFrozenTwoLayers (benchmark::State& state)
     if (! (freeze.layer (0).active && freeze.layer (1).active))
         state.SkipWithError ("expected two active layers");
     bench->run (state);
+}
+
+// Silence after a burst: the engine falls asleep once the tail has died away
+// below -120 dBFS, and the blocks measured here are asleep.
+void BM_SilenceAsleep (benchmark::State& state)
+{
+    auto bench = std::make_unique<Bench>();
+    bench->prepareAndWarmUp();
+    for (int i = 0; i < 4000 && ! bench->engine.isAsleep(); ++i)
+    {
+        bench->buffer.clear();
+        bench->block();
+    }
+    if (! bench->engine.isAsleep())
+        state.SkipWithError ("the engine did not fall asleep");
+    for (auto _ : state)
+    {
+        bench->buffer.clear();
+        bench->block();
+        benchmark::DoNotOptimize (bench->buffer.getReadPointer (0));
+    }
+    reportRealtimeFactor (state);
 }
 
 // The reverb core alone: the engine's own input stage (pre-delay, tone filters,
@@ -151,5 +175,6 @@ void BM_PreparedInstanceMemory (benchmark::State& state)
 BENCHMARK (BM_DefaultSettings)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_VocoderMode)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_DualFrozenTwoLayers)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_SilenceAsleep)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_ReverbCore)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_PreparedInstanceMemory)->Iterations (3)->Unit (benchmark::kMillisecond);

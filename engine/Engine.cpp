@@ -1,6 +1,7 @@
 #include "engine/Engine.h"
 
 #include <cmath>
+#include <limits>
 
 namespace velmora
 {
@@ -64,6 +65,10 @@ void Engine::prepare (double newSampleRate, int maximumBlockSize)
     freezeEngine.reset (freezeOn(), dualMode());
     refreezeRequested.store (false);
 
+    asleep = false;
+    quietBlocks = 0;
+    sleptSamples = 0;
+
     ducker.prepare (sampleRate);
 }
 
@@ -105,13 +110,33 @@ void Engine::process (const float* const* input, float* const* output, int chann
     if (channels <= 0)
         return;
 
-    beginBlock();
-
     const bool stereo = channels >= 2;
     const float* inLeft = input[0];
     const float* inRight = input[stereo ? 1 : 0];
     float* outLeft = output[0];
     float* outRight = output[stereo ? 1 : 0];
+
+    // Non-finite samples count as silence here: the wet path never takes them.
+    float inputPeak = 0.0f;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float a = std::abs (inLeft[i]), b = std::abs (inRight[i]);
+        inputPeak = a > inputPeak && a < std::numeric_limits<float>::infinity() ? a : inputPeak;
+        inputPeak = b > inputPeak && b < std::numeric_limits<float>::infinity() ? b : inputPeak;
+    }
+
+    if (asleep)
+    {
+        if (sleepAllowed && inputPeak < sleepThreshold && ! freezeOn() && ! clearRequested.load())
+        {
+            refreezeRequested.store (false); // nothing is frozen to capture again
+            sleepBlock (inLeft, inRight, outLeft, outRight, stereo, numSamples);
+            return;
+        }
+        wake();
+    }
+
+    beginBlock();
 
     const bool tapping = tapsActive.load (std::memory_order_relaxed);
     const auto written = (juce::uint32) taps.input.written.load (std::memory_order_relaxed);
@@ -194,6 +219,84 @@ void Engine::process (const float* const* input, float* const* output, int chann
             tap->written.fetch_add (numSamples, std::memory_order_release);
 
     freezeEngine.retireLayers();
+
+    // Looking at every buffer costs about a block's worth of work, so only every
+    // few quiet blocks.
+    if (sleepAllowed && quietEnoughToSleep (inputPeak))
+    {
+        if (++quietBlocks >= blocksBetweenSleepChecks)
+        {
+            quietBlocks = 0;
+            asleep = ringsBelowThreshold();
+            sleptSamples = 0;
+        }
+    }
+    else
+    {
+        quietBlocks = 0;
+    }
+}
+
+bool Engine::quietEnoughToSleep (float inputPeak) const noexcept
+{
+    const auto& f = freezeEngine;
+    return inputPeak < sleepThreshold && ! f.isFrozen() && ! f.layer (0).active && ! f.layer (1).active && ! f.stashRunning()
+        && ! clearFade.pending && std::abs (tankOutL) < sleepThreshold && std::abs (tankOutR) < sleepThreshold;
+}
+
+// Everything that could still ring: the live network, the pre-delay and
+// diffusers, the shifters' buffers.
+bool Engine::ringsBelowThreshold() const noexcept
+{
+    float largest = std::max (frontEnd.largestMagnitude(), shimmer.largestMagnitude());
+    for (const auto& line : live.lines)
+        largest = std::max (largest, largestMagnitude (line));
+    for (const float state : live.dampState)
+        largest = std::max (largest, std::abs (state));
+    return largest < sleepThreshold;
+}
+
+// A sleeping block: the output a silent tank gives (the dry signal through
+// mix and output gain), and silence for the display's tail and frozen curves.
+void Engine::sleepBlock (const float* inLeft, const float* inRight, float* outLeft, float* outRight, bool stereo, int numSamples) noexcept
+{
+    const bool tapping = tapsActive.load (std::memory_order_relaxed);
+    const auto written = (juce::uint32) taps.input.written.load (std::memory_order_relaxed);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float mix = mixAmount.getNextValue();
+        const float out = outputGain.getNextValue();
+        const float inL = inLeft[i], inR = inRight[i];
+        outLeft[i] = out * (inL + mix * (0.0f - inL));
+        if (stereo)
+            outRight[i] = out * (inR + mix * (0.0f - inR));
+
+        if (tapping)
+        {
+            const auto slot = (size_t) ((written + (juce::uint32) i) & (juce::uint32) SpectrumTap::mask);
+            taps.input.samples[slot] = stereo ? (inL + inR) * 0.5f : inL;
+            taps.tail.samples[slot] = 0.0f;
+            taps.frozen.samples[slot] = 0.0f;
+        }
+    }
+
+    if (tapping)
+        for (auto* tap : { &taps.input, &taps.tail, &taps.frozen })
+            tap->written.fetch_add (numSamples, std::memory_order_release);
+
+    sleptSamples += numSamples;
+}
+
+// What slept is silent already; only the modulation and the shifters' grids
+// must have kept time, so that what comes next sounds as if nothing had stopped.
+void Engine::wake() noexcept
+{
+    live.skip (sleptSamples);
+    shimmer.skip (sleptSamples);
+    asleep = false;
+    sleptSamples = 0;
+    quietBlocks = 0;
 }
 
 void Engine::flush() noexcept

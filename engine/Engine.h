@@ -7,6 +7,7 @@
 #include "engine/Fdn.h"
 #include "engine/FreezeEngine.h"
 #include "engine/InputStage.h"
+#include "engine/Magnitude.h"
 #include "engine/Settings.h"
 #include "engine/ShimmerPath.h"
 #include "engine/SpectrumTap.h"
@@ -49,6 +50,15 @@ public:
     // again for mono.
     void process (const float* const* input, float* const* output, int channels, int numSamples) noexcept;
 
+    // Silence in, silence out: once the input and everything that rings have
+    // stayed below -120 dBFS and nothing is frozen or thawing, blocks only pass
+    // the dry signal until a louder sample, a freeze or a clear wakes the engine.
+    // On by default; a render that must match a never-sleeping engine bit for
+    // bit turns it off.
+    void setSleepAllowed (bool allowed) noexcept { sleepAllowed = allowed; }
+    bool isAsleep() const noexcept { return asleep; }
+    static constexpr float sleepThreshold = silentMagnitude;
+
     double getSampleRate() const noexcept { return sampleRate; }
     const SpectrumTaps& spectrumTaps() const noexcept { return taps; }
     const FreezeEngine& freeze() const noexcept { return freezeEngine; }
@@ -81,6 +91,10 @@ private:
     bool dualMode() const noexcept;
     void beginBlock() noexcept;
     void flush() noexcept;
+    bool quietEnoughToSleep (float inputPeak) const noexcept;
+    bool ringsBelowThreshold() const noexcept;
+    void sleepBlock (const float* inLeft, const float* inRight, float* outLeft, float* outRight, bool stereo, int numSamples) noexcept;
+    void wake() noexcept;
 
     Settings settings;
     double sampleRate = 48000.0;
@@ -95,6 +109,13 @@ private:
     LinearSmoother shimmerAmount, mixAmount, outputGain, duckAmount, widthAmount;
     Ducker ducker;
     ClearFade clearFade;
+
+    // Quiet blocks between two looks at whether everything rings below the threshold.
+    static constexpr int blocksBetweenSleepChecks = 8;
+    bool sleepAllowed = true;
+    bool asleep = false;
+    int quietBlocks = 0;
+    long long sleptSamples = 0;
 
     std::atomic<bool> clearRequested { false };
     std::atomic<bool> refreezeRequested { false };

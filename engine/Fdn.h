@@ -186,6 +186,17 @@ struct Fdn
             writeIndex = 0;
     }
 
+    // Moves the LFOs on by `samples` steps without processing: while the engine
+    // sleeps, modulation keeps its time.
+    void skip (long long samples) noexcept
+    {
+        for (int i = 0; i < numLines; ++i)
+        {
+            const double p = lfoPhase[i] + (double) samples * lfoIncrement[i];
+            lfoPhase[i] = p - std::floor (p);
+        }
+    }
+
     // Copies the whole running state of a network prepared for the same rate,
     // without reallocating the lines.
     void copyFrom (const Fdn& other) noexcept

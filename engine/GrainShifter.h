@@ -92,6 +92,15 @@ struct GrainShifter
         return y;
     }
 
+    // Moves the grain phase and write position on by `samples` without
+    // processing, as silent input would.
+    void skip (long long samples) noexcept
+    {
+        const double next = phase + (double) samples * ((1.0 - (double) ratio) / (double) grainLength);
+        phase = next - std::floor (next);
+        writeIndex += (std::uint32_t) samples;
+    }
+
     bool inStepWith (const GrainShifter& other) const noexcept
     {
         return phase == other.phase && writeIndex == other.writeIndex && ratio == other.ratio

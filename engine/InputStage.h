@@ -5,6 +5,8 @@
 #include "engine/Allpass.h"
 #include "engine/PreDelay.h"
 
+#include "engine/Magnitude.h"
+
 #include <array>
 #include <cmath>
 
@@ -107,6 +109,19 @@ struct InputStage
     }
 
     void endSample() noexcept { preDelay.advance(); }
+
+    // The largest magnitude held in the pre-delay and the diffusers.
+    float largestMagnitude() const noexcept
+    {
+        float largest = 0.0f;
+        const auto scan = [&largest] (const std::vector<float>& values) { largest = std::max (largest, velmora::largestMagnitude (values)); };
+        for (const auto& buffer : preDelay.buffers)
+            scan (buffer);
+        for (const auto& chain : diffusers)
+            for (const auto& stage : chain)
+                scan (stage.buffer);
+        return largest;
+    }
 
     void flush() noexcept
     {

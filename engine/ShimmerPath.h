@@ -8,6 +8,8 @@
 #include "engine/VocoderShifter.h"
 
 #include <algorithm>
+#include "engine/Magnitude.h"
+
 #include <array>
 #include <cmath>
 
@@ -121,6 +123,31 @@ struct ShimmerPath
 
         returnL = shifted[0] * bloomGain;
         returnR = shifted[1] * bloomGain;
+    }
+
+    // Keeps the shifters' grain phases and hop grids in time while the engine sleeps.
+    void skip (long long samples) noexcept
+    {
+        for (auto& shifter : grainShifters)
+            shifter.skip (samples);
+        for (auto& shifter : vocoderShifters)
+            shifter.skip (samples);
+    }
+
+    // The largest magnitude in the shifters' buffers: what they still have to play.
+    float largestMagnitude() const noexcept
+    {
+        float largest = 0.0f;
+        const auto scan = [&largest] (const std::vector<float>& values) { largest = std::max (largest, velmora::largestMagnitude (values)); };
+        for (const auto& shifter : grainShifters)
+            scan (shifter.buffer);
+        for (const auto& shifter : vocoderShifters)
+        {
+            scan (shifter.inputQueue);
+            scan (shifter.outputBlock);
+            scan (shifter.overlapBuffer);
+        }
+        return largest;
     }
 
     void flush() noexcept

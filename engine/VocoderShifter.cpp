@@ -1,6 +1,7 @@
 #include "engine/VocoderShifter.h"
 
 #include "engine/FastMath.h"
+#include "engine/Magnitude.h"
 #include "engine/MathConstants.h"
 #include "engine/VectorClones.h"
 
@@ -120,6 +121,17 @@ void VocoderShifter::processFrame() noexcept
     const float omega = (float) hopSize * twoPi<float> / (float) n;
     auto* data = fftBuffer.data();
 
+    // A window with nothing above -120 dBFS in it has no phases worth keeping:
+    // the shifter starts afresh, as after a flush, and adds nothing. What it
+    // plays then depends on what it hears, not on the noise floor of a long
+    // silence, so the engine sounds the same after sleeping through one.
+    if (largestMagnitude (inputQueue) < silentMagnitude)
+    {
+        forgetPhases();
+        endFrame();
+        return;
+    }
+
     for (int k = 0; k < n; ++k)
         data[k] = inputQueue[(size_t) k] * window[(size_t) k];
 
@@ -154,6 +166,19 @@ void VocoderShifter::processFrame() noexcept
     for (int k = 0; k < n; ++k)
         overlapBuffer[(size_t) k] += (data[k] * window[(size_t) k]) * overlapGain;
 
+    endFrame();
+}
+
+void VocoderShifter::forgetPhases() noexcept
+{
+    std::fill (previousPhase.begin(), previousPhase.end(), 0.0f);
+    std::fill (synthesisPhase.begin(), synthesisPhase.end(), 0.0f);
+}
+
+// The finished hop goes out; the accumulator and the input queue move on by a hop.
+void VocoderShifter::endFrame() noexcept
+{
+    const int n = fftSize;
     std::copy (overlapBuffer.begin(), overlapBuffer.begin() + hopSize, outputBlock.begin());
     std::copy (overlapBuffer.begin() + hopSize, overlapBuffer.begin() + hopSize + n, overlapBuffer.begin());
     std::fill (overlapBuffer.begin() + n, overlapBuffer.end(), 0.0f);

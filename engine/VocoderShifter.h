@@ -64,11 +64,25 @@ struct VocoderShifter
 
     void processFrame() noexcept;
 
+    // Moves the hop grid on by `samples` of silence without processing: the
+    // frames skipped would have found a silent window and forgotten their phases.
+    void skip (long long samples) noexcept
+    {
+        const long long position = (long long) (queuePosition - queueStart) + samples;
+        if (position >= hopSize)
+            forgetPhases();
+        queuePosition = queueStart + (int) (position % hopSize);
+    }
+
     // The frame's middle: from magnitude, analysisPhase, trueBin, synthesisPhase
     // and ratio, the peaks, their regions, and each bin's target and locked
     // phase (binTarget, lockedPhase).
     void mapRegions() noexcept;
 
     void flush() noexcept;
+
+private:
+    void forgetPhases() noexcept;
+    void endFrame() noexcept;
 };
 } // namespace velmora
