@@ -130,7 +130,7 @@ void BM_ReverbCore (benchmark::State& state)
     const auto defaults = Parameters::defaults();
     auto stage = std::make_unique<velmora::InputStage>();
     auto live = std::make_unique<velmora::Fdn>();
-    stage->prepare (sampleRate, { sampleRate, (juce::uint32) blockSize, 2 }, defaults.lowCutHz, defaults.highCutHz);
+    stage->prepare (sampleRate, defaults.lowCutHz, defaults.highCutHz);
     live->prepare (sampleRate);
     live->configure (defaults.sizePercent, defaults.decaySeconds, defaults.dampingHz, defaults.modulationPercent);
     stage->preDelay.setTarget (defaults.preDelayMs, (float) sampleRate);

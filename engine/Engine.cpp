@@ -38,14 +38,13 @@ void Engine::prepare (double newSampleRate, int maximumBlockSize)
     sampleRate = newSampleRate;
     frequencyLimit = Settings::highestCutoffRatio * sampleRate;
     maximumBlock = maximumBlockSize;
-    const juce::dsp::ProcessSpec stereo { sampleRate, (juce::uint32) juce::jmax (1, maximumBlockSize), 2 };
     const auto targets = mapSettings();
 
-    frontEnd.prepare (sampleRate, stereo, targets.lowCutHz, targets.highCutHz);
+    frontEnd.prepare (sampleRate, targets.lowCutHz, targets.highCutHz);
     live.prepare (sampleRate);
     freezeEngine.prepare (sampleRate);
     tankOutL = tankOutR = 0.0f;
-    shimmer.prepare (sampleRate, stereo, vocoderMode());
+    shimmer.prepare (sampleRate, vocoderMode());
 
     clearRequested.store (false);
     clearFade.prepare (sampleRate);

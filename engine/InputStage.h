@@ -1,11 +1,12 @@
 #pragma once
 
-#include <juce_dsp/juce_dsp.h>
+#include <juce_audio_basics/juce_audio_basics.h>
 
 #include "engine/Allpass.h"
 #include "engine/PreDelay.h"
 
 #include "engine/Magnitude.h"
+#include "engine/SvfFilter.h"
 
 #include <array>
 #include <cmath>
@@ -28,7 +29,7 @@ inline float softClip (float x) noexcept
 // 20 ms), the soft clip and a chain of four all-pass diffusers.
 struct InputStage
 {
-    using Filter = juce::dsp::StateVariableTPTFilter<float>;
+    using Filter = SvfFilter;
     using FrequencySmoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative>;
 
     static constexpr double glideSeconds = 0.02;
@@ -42,13 +43,13 @@ struct InputStage
     InputStage()
     {
         const float butterworth = juce::MathConstants<float>::sqrt2 * 0.5f;
-        lowCutFilter.setType (juce::dsp::StateVariableTPTFilterType::highpass);
+        lowCutFilter.setType (Filter::Type::highpass);
         lowCutFilter.setResonance (butterworth);
-        highCutFilter.setType (juce::dsp::StateVariableTPTFilterType::lowpass);
+        highCutFilter.setType (Filter::Type::lowpass);
         highCutFilter.setResonance (butterworth);
     }
 
-    void prepare (double sampleRate, const juce::dsp::ProcessSpec& stereo, float lowCut, float highCut)
+    void prepare (double sampleRate, float lowCut, float highCut)
     {
         preDelay.prepare (sampleRate);
         for (size_t stage = 0; stage < 4; ++stage)
@@ -57,7 +58,7 @@ struct InputStage
             diffusers[1][stage].prepare (sampleRate, diffuserStages[stage].rightMs);
         }
         for (auto* filter : { &lowCutFilter, &highCutFilter })
-            filter->prepare (stereo);
+            filter->prepare (sampleRate);
 
         const int steps = (int) std::floor (glideSeconds * sampleRate);
         lowCutHz.reset (steps);

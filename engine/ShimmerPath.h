@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_dsp/juce_dsp.h>
+#include <juce_audio_basics/juce_audio_basics.h>
 
 #include "engine/GrainShifter.h"
 #include "engine/OnePole.h"
@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include "engine/Magnitude.h"
+#include "engine/SvfFilter.h"
 
 #include <array>
 #include <cmath>
@@ -21,7 +22,7 @@ namespace velmora
 // swell. The engine adds it, scaled by the shimmer amount, to the network's input.
 struct ShimmerPath
 {
-    using Filter = juce::dsp::StateVariableTPTFilter<float>;
+    using Filter = SvfFilter;
 
     static constexpr float highPassHz = 30.0f;
     static constexpr double crossfadeSeconds = 0.02;
@@ -44,23 +45,23 @@ struct ShimmerPath
     ShimmerPath()
     {
         // Two stages with these resonances make a fourth-order Butterworth low-pass.
-        bandLimit1.setType (juce::dsp::StateVariableTPTFilterType::lowpass);
+        bandLimit1.setType (Filter::Type::lowpass);
         bandLimit1.setResonance (0.5412f);
-        bandLimit2.setType (juce::dsp::StateVariableTPTFilterType::lowpass);
+        bandLimit2.setType (Filter::Type::lowpass);
         bandLimit2.setResonance (1.3066f);
-        highPass.setType (juce::dsp::StateVariableTPTFilterType::highpass);
+        highPass.setType (Filter::Type::highpass);
         highPass.setResonance (juce::MathConstants<float>::sqrt2 * 0.5f);
         highPass.setCutoffFrequency (highPassHz);
     }
 
-    void prepare (double sampleRate, const juce::dsp::ProcessSpec& stereo, bool vocoder)
+    void prepare (double sampleRate, bool vocoder)
     {
         for (auto& shifter : grainShifters)
             shifter.prepare (sampleRate);
         for (auto& shifter : vocoderShifters)
             shifter.prepare (sampleRate);
         for (auto* filter : { &bandLimit1, &bandLimit2, &highPass })
-            filter->prepare (stereo);
+            filter->prepare (sampleRate);
 
         const int steps = (int) std::floor (crossfadeSeconds * sampleRate);
         for (auto* mix : { &grainsMix, &vocoderMix })

@@ -272,7 +272,7 @@ TEST (EngineTest, ClearFadesForTwentyMillisecondsThenSilences)
 TEST (EngineTest, ShimmerHighPassSitsAtThirtyHertz)
 {
     auto path = std::make_unique<velmora::ShimmerPath>();
-    path->prepare (48000.0, { 48000.0, 512, 2 }, false);
+    path->prepare (48000.0, false);
     // Second order: -3 dB at the cutoff, 12 dB an octave below it.
     const struct { double hz, gainDb, tolerance; } cases[] { { 30.0, -3.01, 0.05 }, { 10.0, -19.1, 0.3 }, { 300.0, 0.0, 0.05 } };
     for (const auto& c : cases)

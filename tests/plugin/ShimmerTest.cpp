@@ -2,6 +2,8 @@
 
 #include "EngineDriver.h"
 
+#include <juce_dsp/juce_dsp.h>
+
 #include <cmath>
 #include <memory>
 

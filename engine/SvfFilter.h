@@ -1,0 +1,80 @@
+#pragma once
+
+#include <array>
+#include <cmath>
+
+namespace velmora
+{
+// The topology-preserving state-variable filter for two channels, computed as
+// JUCE's dsp::StateVariableTPTFilter computes it, bit for bit, but inline: the
+// engine runs ten of these per sample.
+struct SvfFilter
+{
+    enum class Type
+    {
+        lowpass,
+        highpass
+    };
+
+    Type type = Type::lowpass;
+    float cutoff = 1000.0f;
+    float resonance = (float) (1.0 / std::sqrt (2.0));
+    double sampleRate = 44100.0;
+    float g = 0.0f, h = 0.0f, R2 = 0.0f;
+    std::array<float, 2> s1 {}, s2 {};
+
+    SvfFilter() { update(); }
+
+    void setType (Type newType) noexcept { type = newType; }
+
+    void setResonance (float newResonance) noexcept
+    {
+        resonance = newResonance;
+        update();
+    }
+
+    void setCutoffFrequency (float hz) noexcept
+    {
+        cutoff = hz;
+        update();
+    }
+
+    float getCutoffFrequency() const noexcept { return cutoff; }
+
+    void prepare (double newSampleRate) noexcept
+    {
+        sampleRate = newSampleRate;
+        reset();
+        update();
+    }
+
+    void reset() noexcept
+    {
+        s1 = {};
+        s2 = {};
+    }
+
+    // yHP = h (x - s1 (g + R2) - s2), yBP = g yHP + s1, yLP = g yBP + s2;
+    // s1 = g yHP + yBP, s2 = g yBP + yLP
+    float processSample (int channel, float x) noexcept
+    {
+        auto& ls1 = s1[(size_t) channel];
+        auto& ls2 = s2[(size_t) channel];
+        const float yHP = h * (x - ls1 * (g + R2) - ls2);
+        const float yBP = yHP * g + ls1;
+        ls1 = yHP * g + yBP;
+        const float yLP = yBP * g + ls2;
+        ls2 = yBP * g + yLP;
+        return type == Type::highpass ? yHP : yLP;
+    }
+
+private:
+    // g = tan(pi fc / fs), R2 = 1 / resonance, h = 1 / (1 + R2 g + g^2)
+    void update() noexcept
+    {
+        g = (float) std::tan (3.141592653589793 * cutoff / sampleRate);
+        R2 = (float) (1.0 / resonance);
+        h = (float) (1.0 / (1.0 + R2 * g + g * g));
+    }
+};
+} // namespace velmora
