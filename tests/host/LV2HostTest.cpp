@@ -27,8 +27,7 @@ juce::String runTool (const juce::StringArray& command)
 // lilv's own tools, with LV2_PATH on the folder the plug-in and its presets were built into.
 juce::String lilvTool (const char* tool, const juce::StringArray& arguments)
 {
-    LV2PluginHost host;
-    juce::StringArray command { "env", "LV2_PATH=" + host.bundle().getParentDirectory().getFullPathName(), tool };
+    juce::StringArray command { "env", "LV2_PATH=" + LV2PluginHost::bundle().getParentDirectory().getFullPathName(), tool };
     command.addArray (arguments);
     return runTool (command);
 }

@@ -38,7 +38,7 @@ struct BasicPluginHost
 {
     typename Bundle::Format format;
 
-    juce::File bundle() const
+    static juce::File bundle()
     {
         const auto overridden = juce::SystemStats::getEnvironmentVariable (Bundle::environmentVariable, {});
         return juce::File (overridden.isNotEmpty() ? overridden : juce::String (Bundle::builtPath));
