@@ -26,14 +26,15 @@ const std::vector<FactoryPreset>& factoryPresets();
 // Case-insensitive look-up by name; nullptr when there is none.
 const FactoryPreset* findFactoryPreset (const juce::String& name);
 
-// One line per ID the processor does not have and per value outside its
-// parameter's range; empty when the table is sound.
+// One line per name used twice, per ID the processor does not have, per value
+// outside its parameter's range and per choice value that is not an index;
+// empty when the table is sound.
 juce::StringArray checkFactoryPresets (VelmoraProcessor& processor);
 
 // The processor state the preset stands for: every parameter, no accent hue
 // (a loaded preset keeps the instance's colour).
 juce::MemoryBlock factoryPresetState (VelmoraProcessor& processor, const FactoryPreset& preset);
 
-// "Endless Pad Hall" -> "endless-pad-hall": file and URI names.
+// "Endless Pad Hall" -> "endless-pad-hall": the LV2 preset's file and URI name.
 juce::String presetSlug (const FactoryPreset& preset);
 } // namespace velmora

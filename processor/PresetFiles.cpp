@@ -6,7 +6,6 @@ namespace velmora
 {
 namespace
 {
-// Little-endian throughout, as Steinberg's PresetFile reads and writes it.
 void writeChunkId (juce::MemoryOutputStream& out, const char* id)
 {
     out.write (id, 4);
@@ -51,6 +50,7 @@ juce::String vst3ComponentClassId()
     return id;
 }
 
+// Numbers little-endian, as Steinberg's PresetFile reads and writes them.
 juce::MemoryBlock vstPresetFile (const juce::MemoryBlock& componentState, const juce::String& presetName)
 {
     struct Entry
