@@ -10,6 +10,9 @@ packages=(
     clang libclang-rt-14-dev
     fonts-dejavu-core
     xvfb xauth
+    lv2-dev lilv-utils
+    dpkg-dev
+    dragonfly-reverb-lv2
 )
 
 missing=()

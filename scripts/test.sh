@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds everything and runs the whole test suite
-# (unit, GUI, hosted-VST3 tests) after a bounded fuzzing run of the state reader.
+# (unit, GUI, hosted VST3 and LV2 tests, factory presets) after a bounded fuzzing
+# run of the state reader, then builds the Debian package and tests it installed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,3 +10,4 @@ scripts/build.sh
 scripts/fuzz.sh
 # The hosted-editor test puts real windows on a virtual display.
 (cd build && xvfb-run -a ctest --output-on-failure)
+scripts/test-package.sh

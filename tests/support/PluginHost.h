@@ -6,17 +6,48 @@
 
 namespace velmora::test
 {
-// Loads the built Velmora.vst3 bundle through JUCE's VST3 hosting, as a DAW does.
-struct PluginHost
+// The VST3 bundle is identified by its path.
+struct Vst3Bundle
 {
-    juce::VST3PluginFormat format;
+    using Format = juce::VST3PluginFormat;
+    static constexpr const char* environmentVariable = "VELMORA_VST3_BUNDLE";
+    static constexpr const char* builtPath = VELMORA_VST3_BUNDLE;
 
-    juce::File bundle() const { return juce::File (VELMORA_VST3_BUNDLE); }
+    static juce::String identifier (Format&, const juce::File& bundle) { return bundle.getFullPathName(); }
+};
+
+// The LV2 plug-in is identified by its URI, after JUCE's hosting has read the
+// bundles in the plug-in's folder: the plug-in and its presets.
+struct Lv2Bundle
+{
+    using Format = juce::LV2PluginFormat;
+    static constexpr const char* environmentVariable = "VELMORA_LV2_BUNDLE";
+    static constexpr const char* builtPath = VELMORA_LV2_BUNDLE;
+
+    static juce::String identifier (Format& format, const juce::File& bundle)
+    {
+        format.searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), false, false);
+        return JucePlugin_LV2URI;
+    }
+};
+
+// Loads the built bundle (or the copy the environment variable names, an
+// installed one, say) through JUCE's hosting, as a DAW does.
+template <typename Bundle>
+struct BasicPluginHost
+{
+    typename Bundle::Format format;
+
+    static juce::File bundle()
+    {
+        const auto overridden = juce::SystemStats::getEnvironmentVariable (Bundle::environmentVariable, {});
+        return juce::File (overridden.isNotEmpty() ? overridden : juce::String (Bundle::builtPath));
+    }
 
     std::unique_ptr<juce::PluginDescription> describe()
     {
         juce::OwnedArray<juce::PluginDescription> found;
-        format.findAllTypesForFile (found, bundle().getFullPathName());
+        format.findAllTypesForFile (found, Bundle::identifier (format, bundle()));
         if (found.isEmpty())
             return nullptr;
         return std::make_unique<juce::PluginDescription> (*found[0]);
@@ -31,4 +62,7 @@ struct PluginHost
         return format.createInstanceFromDescription (*description, sampleRate, blockSize, error);
     }
 };
+
+using PluginHost = BasicPluginHost<Vst3Bundle>;
+using LV2PluginHost = BasicPluginHost<Lv2Bundle>;
 } // namespace velmora::test

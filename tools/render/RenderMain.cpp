@@ -2,15 +2,18 @@
 // as a DAW would load it.
 //
 //   velmora_render --out out.wav [--in in.wav] [--plugin Velmora.vst3]
-//                  [--set id=value]... [--tail seconds]
+//                  [--preset name|file.vstpreset] [--set id=value]... [--tail seconds]
+//   velmora_render --list-presets
 //
 // Without --in a built-in demo (a few plucked chords) is rendered. Values are
-// plain parameter units (ms, %, s, Hz, dB, choice index). Errors print one line
+// plain parameter units (ms, %, s, Hz, dB, choice index); they apply on top of
+// the preset, a factory preset's name or a .vstpreset file. Errors print one line
 // and exit non-zero; the output file only appears when the render succeeded.
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "processor/PresetFiles.h"
 #include "processor/VelmoraProcessor.h"
 
 #include <cmath>
@@ -23,13 +26,24 @@ struct Failure
     juce::String message;
 };
 
+// The bundle built beside this tool, else the one scripts/run.sh or the Debian package installs.
+juce::File defaultPlugin()
+{
+    for (const auto* path : { VELMORA_VST3_BUNDLE, "~/.vst3/Velmora.vst3", "/usr/lib/vst3/Velmora.vst3" })
+        if (const juce::File bundle (path); bundle.isDirectory())
+            return bundle;
+    return juce::File (VELMORA_VST3_BUNDLE);
+}
+
 struct Options
 {
-    juce::File plugin { VELMORA_VST3_BUNDLE };
+    juce::File plugin = defaultPlugin();
     juce::File input, output;
     juce::StringPairArray settings;
     juce::StringArray settingOrder;
     double tailSeconds = 6.0;
+    juce::String preset;
+    bool listPresets = false;
 };
 
 [[noreturn]] void fail (const juce::String& message)
@@ -85,12 +99,16 @@ Options parseArguments (const juce::StringArray& args)
             options.settings.set (id, value);
             options.settingOrder.addIfNotAlreadyThere (id);
         }
+        else if (arg == "--preset")
+            options.preset = next();
+        else if (arg == "--list-presets")
+            options.listPresets = true;
         else if (arg == "--help" || arg == "-h")
-            fail ("usage: velmora_render --out out.wav [--in in.wav] [--plugin Velmora.vst3] [--set id=value]... [--tail seconds]");
+            fail ("usage: velmora_render --out out.wav [--in in.wav] [--plugin Velmora.vst3] [--preset name|file.vstpreset] [--set id=value]... [--tail seconds] | --list-presets");
         else
             fail ("unknown argument '" + arg + "'");
     }
-    if (options.output == juce::File())
+    if (options.output == juce::File() && ! options.listPresets)
         fail ("no output file given (--out out.wav)");
     return options;
 }
@@ -133,6 +151,33 @@ juce::AudioBuffer<float> readInput (const juce::File& file, double& rate)
     juce::AudioBuffer<float> buffer (2, (int) reader->lengthInSamples);
     reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true);
     return buffer;
+}
+
+void listPresets()
+{
+    for (const auto& preset : velmora::factoryPresets())
+        std::cout << preset.name << "\n    " << preset.purpose << "\n";
+}
+
+// A factory preset by name, or a .vstpreset file, loaded as a VST3 host loads preset files.
+void applyPreset (juce::AudioPluginInstance& plugin, const juce::String& preset)
+{
+    juce::MemoryBlock file;
+    if (preset.endsWithIgnoreCase (".vstpreset"))
+    {
+        if (! juce::File::getCurrentWorkingDirectory().getChildFile (preset).loadFileAsData (file))
+            fail ("cannot read the preset file " + preset);
+    }
+    else if (const auto* factory = velmora::findFactoryPreset (preset))
+    {
+        VelmoraProcessor reference;
+        file = velmora::vstPresetFile (velmora::factoryPresetState (reference, *factory), factory->name);
+    }
+    else
+        fail ("no factory preset named '" + preset + "' (see --list-presets)");
+
+    if (! velmora::loadVstPreset (plugin, file))
+        fail ("the plug-in did not take the preset " + preset);
 }
 
 void applySettings (juce::AudioPluginInstance& plugin, const Options& options)
@@ -178,6 +223,8 @@ int render (const Options& options)
     if (plugin == nullptr)
         fail ("cannot instantiate the plug-in: " + error);
 
+    if (options.preset.isNotEmpty())
+        applyPreset (*plugin, options.preset);
     applySettings (*plugin, options);
 
     juce::AudioProcessor::BusesLayout stereo;
@@ -259,7 +306,13 @@ int main (int argc, char** argv)
         args.add (juce::String::fromUTF8 (argv[i]));
     try
     {
-        return render (parseArguments (args));
+        const auto options = parseArguments (args);
+        if (options.listPresets)
+        {
+            listPresets();
+            return 0;
+        }
+        return render (options);
     }
     catch (const Failure& failure)
     {

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <utility>
+#include <vector>
+
+class VelmoraProcessor;
+
+namespace velmora
+{
+// A factory preset: plain parameter values by ID (ms, %, s, Hz, dB, choice
+// index); a parameter it does not mention keeps its default.
+struct FactoryPreset
+{
+    const char* name;
+    const char* purpose;
+    std::vector<std::pair<const char*, float>> values;
+
+    // The preset's value of a parameter, or the fallback when it does not set it.
+    float valueOr (const juce::String& parameterId, float fallback) const;
+};
+
+const std::vector<FactoryPreset>& factoryPresets();
+
+// Case-insensitive look-up by name; nullptr when there is none.
+const FactoryPreset* findFactoryPreset (const juce::String& name);
+
+// One line per name used twice, per ID the processor does not have, per value
+// outside its parameter's range and per choice value that is not an index;
+// empty when the table is sound.
+juce::StringArray checkFactoryPresets (VelmoraProcessor& processor);
+
+// The processor state the preset stands for: every parameter, no accent hue
+// (a loaded preset keeps the instance's colour).
+juce::MemoryBlock factoryPresetState (VelmoraProcessor& processor, const FactoryPreset& preset);
+
+// "Endless Pad Hall" -> "endless-pad-hall": the LV2 preset's file and URI name.
+juce::String presetSlug (const FactoryPreset& preset);
+} // namespace velmora

@@ -1,0 +1,132 @@
+#include "processor/PresetFiles.h"
+
+#include "processor/VelmoraProcessor.h"
+
+namespace velmora
+{
+namespace
+{
+void writeChunkId (juce::MemoryOutputStream& out, const char* id)
+{
+    out.write (id, 4);
+}
+
+juce::String metaInfoXml (const juce::String& presetName)
+{
+    juce::XmlElement info ("MetaInfo");
+    const auto attribute = [&info] (const char* id, const juce::String& value, const char* flags)
+    {
+        auto* element = info.createNewChildElement ("Attribute");
+        element->setAttribute ("id", id);
+        element->setAttribute ("value", value);
+        element->setAttribute ("type", "string");
+        element->setAttribute ("flags", flags);
+    };
+    attribute ("MediaType", "VstPreset", "writeProtected");
+    attribute ("PlugInCategory", JucePlugin_Vst3Category, "writeProtected");
+    attribute ("PlugInName", JucePlugin_Name, "writeProtected");
+    attribute ("Name", presetName, "");
+    juce::XmlElement::TextFormat format;
+    format.customEncoding = "utf-8";
+    return info.toString (format);
+}
+
+// JUCE's LV2 wrapper stores the processor state, base64-encoded, under this key.
+const juce::String lv2StateKey = juce::String (JucePlugin_LV2URI) + ":StateString";
+
+juce::String turtleString (const juce::String& text)
+{
+    return "\"" + text.replace ("\\", "\\\\").replace ("\"", "\\\"") + "\"";
+}
+} // namespace
+
+juce::String vst3ComponentClassId()
+{
+    // The four words of JUCE's DECLARE_CLASS_IID for its VST3 component.
+    const juce::uint32 words[] { 0xABCDEF01, 0x9182FAEB, (juce::uint32) JucePlugin_ManufacturerCode, (juce::uint32) JucePlugin_PluginCode };
+    juce::String id;
+    for (auto word : words)
+        id << juce::String::toHexString ((juce::int64) word).paddedLeft ('0', 8).toUpperCase();
+    return id;
+}
+
+// Numbers little-endian, as Steinberg's PresetFile reads and writes them.
+juce::MemoryBlock vstPresetFile (const juce::MemoryBlock& componentState, const juce::String& presetName)
+{
+    struct Entry
+    {
+        const char* id;
+        juce::int64 offset, size;
+    };
+
+    juce::MemoryOutputStream out;
+    writeChunkId (out, "VST3");
+    out.writeInt (1);
+    out.write (vst3ComponentClassId().toRawUTF8(), 32);
+    const auto listOffsetPosition = out.getPosition();
+    out.writeInt64 (0);
+
+    const auto info = metaInfoXml (presetName);
+    Entry entries[] { { "Comp", 0, (juce::int64) componentState.getSize() }, { "Info", 0, (juce::int64) info.getNumBytesAsUTF8() } };
+    entries[0].offset = out.getPosition();
+    out.write (componentState.getData(), componentState.getSize());
+    entries[1].offset = out.getPosition();
+    out.write (info.toRawUTF8(), info.getNumBytesAsUTF8());
+
+    const auto listOffset = out.getPosition();
+    writeChunkId (out, "List");
+    out.writeInt ((int) std::size (entries));
+    for (const auto& entry : entries)
+    {
+        writeChunkId (out, entry.id);
+        out.writeInt64 (entry.offset);
+        out.writeInt64 (entry.size);
+    }
+    out.setPosition (listOffsetPosition);
+    out.writeInt64 (listOffset);
+    return out.getMemoryBlock();
+}
+
+bool loadVstPreset (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& file)
+{
+    struct Visitor : juce::ExtensionsVisitor
+    {
+        const juce::MemoryBlock& file;
+        bool loaded = false;
+
+        explicit Visitor (const juce::MemoryBlock& f) : file (f) {}
+        void visitVST3Client (const VST3Client& client) override { loaded = client.setPreset (file); }
+    } visitor { file };
+    plugin.getExtensions (visitor);
+    return visitor.loaded;
+}
+
+juce::String lv2PresetUri (const FactoryPreset& preset)
+{
+    return juce::String (JucePlugin_LV2URI) + "/presets/" + presetSlug (preset);
+}
+
+std::vector<std::pair<juce::String, juce::String>> lv2PresetBundle (VelmoraProcessor& processor)
+{
+    const juce::String prefixes = "@prefix lv2:   <http://lv2plug.in/ns/lv2core#> .\n"
+                                  "@prefix pset:  <http://lv2plug.in/ns/ext/presets#> .\n"
+                                  "@prefix rdfs:  <http://www.w3.org/2000/01/rdf-schema#> .\n"
+                                  "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n\n";
+    std::vector<std::pair<juce::String, juce::String>> files;
+    juce::String manifest = prefixes;
+    for (const auto& preset : factoryPresets())
+    {
+        const auto file = presetSlug (preset) + ".ttl";
+        const auto subject = "<" + lv2PresetUri (preset) + ">\n";
+        manifest << subject << "\ta pset:Preset ;\n"
+                 << "\tlv2:appliesTo <" JucePlugin_LV2URI "> ;\n"
+                 << "\trdfs:seeAlso <" << file << "> .\n\n";
+        const auto state = factoryPresetState (processor, preset).toBase64Encoding();
+        files.emplace_back (file, prefixes + subject + "\trdfs:label " + turtleString (preset.name) + " ;\n"
+                                      + "\trdfs:comment " + turtleString (preset.purpose) + " ;\n"
+                                      + "\tstate:state [\n\t\t<" + lv2StateKey + "> " + turtleString (state) + "\n\t] .\n");
+    }
+    files.emplace (files.begin(), "manifest.ttl", manifest);
+    return files;
+}
+} // namespace velmora
