@@ -1,5 +1,6 @@
 #include "processor/FactoryPresets.h"
 
+#include "processor/ParameterTable.h"
 #include "processor/VelmoraProcessor.h"
 
 #include <cmath>
@@ -68,7 +69,7 @@ const FactoryPreset* findFactoryPreset (const juce::String& name)
     return nullptr;
 }
 
-juce::StringArray checkFactoryPresets (VelmoraProcessor& processor)
+juce::StringArray checkFactoryPresets()
 {
     juce::StringArray problems;
     juce::StringArray names;
@@ -79,34 +80,33 @@ juce::StringArray checkFactoryPresets (VelmoraProcessor& processor)
         names.add (preset.name);
         for (const auto& [id, value] : preset.values)
         {
-            const auto* parameter = processor.apvts.getParameter (id);
-            if (parameter == nullptr)
+            const auto* spec = Parameters::find (id);
+            if (spec == nullptr)
             {
                 problems.add (juce::String (preset.name) + ": no parameter " + id);
                 continue;
             }
-            const auto& range = parameter->getNormalisableRange();
-            if (! (value >= range.start && value <= range.end))
+            const auto range = spec->range;
+            if (! (value >= range.min && value <= range.max))
                 problems.add (juce::String (preset.name) + ": " + id + " = " + juce::String (value) + " is outside "
-                              + juce::String (range.start) + " ... " + juce::String (range.end));
-            else if (parameter->isDiscrete() && value != std::round (value))
+                              + juce::String (range.min) + " ... " + juce::String (range.max));
+            else if (spec->kind != ParameterSpec::Kind::continuous && value != std::round (value))
                 problems.add (juce::String (preset.name) + ": " + id + " = " + juce::String (value) + " is not a choice index");
         }
     }
     return problems;
 }
 
-juce::MemoryBlock factoryPresetState (VelmoraProcessor& processor, const FactoryPreset& preset)
+juce::MemoryBlock factoryPresetState (const FactoryPreset& preset)
 {
-    juce::XmlElement state (processor.apvts.state.getType());
+    juce::XmlElement state (VelmoraProcessor::stateType);
     state.setAttribute ("stateVersion", VelmoraProcessor::currentStateVersion);
-    for (auto* parameter : processor.getParameters())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
-        {
-            auto* entry = state.createNewChildElement ("PARAM");
-            entry->setAttribute ("id", ranged->paramID);
-            entry->setAttribute ("value", preset.valueOr (ranged->paramID, ranged->convertFrom0to1 (ranged->getDefaultValue())));
-        }
+    for (const auto& spec : Parameters::table())
+    {
+        auto* entry = state.createNewChildElement ("PARAM");
+        entry->setAttribute ("id", spec.id);
+        entry->setAttribute ("value", preset.valueOr (spec.id, spec.defaultValue));
+    }
     juce::MemoryBlock blob;
     juce::AudioProcessor::copyXmlToBinary (state, blob);
     return blob;

@@ -5,8 +5,6 @@
 #include <utility>
 #include <vector>
 
-class VelmoraProcessor;
-
 namespace velmora
 {
 // A factory preset: plain parameter values by ID (ms, %, s, Hz, dB, choice
@@ -26,14 +24,14 @@ const std::vector<FactoryPreset>& factoryPresets();
 // Case-insensitive look-up by name; nullptr when there is none.
 const FactoryPreset* findFactoryPreset (const juce::String& name);
 
-// One line per name used twice, per ID the processor does not have, per value
-// outside its parameter's range and per choice value that is not an index;
-// empty when the table is sound.
-juce::StringArray checkFactoryPresets (VelmoraProcessor& processor);
+// One line per name used twice, per ID the parameter table does not have, per
+// value outside its parameter's range and per choice value that is not an
+// index; empty when the table is sound.
+juce::StringArray checkFactoryPresets();
 
-// The processor state the preset stands for: every parameter, no accent hue
-// (a loaded preset keeps the instance's colour).
-juce::MemoryBlock factoryPresetState (VelmoraProcessor& processor, const FactoryPreset& preset);
+// The saved state the preset stands for: every parameter of the table, no
+// accent hue (a loaded preset keeps the instance's colour).
+juce::MemoryBlock factoryPresetState (const FactoryPreset& preset);
 
 // "Endless Pad Hall" -> "endless-pad-hall": the LV2 preset's file and URI name.
 juce::String presetSlug (const FactoryPreset& preset);

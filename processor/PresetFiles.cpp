@@ -106,7 +106,7 @@ juce::String lv2PresetUri (const FactoryPreset& preset)
     return juce::String (JucePlugin_LV2URI) + "/presets/" + presetSlug (preset);
 }
 
-std::vector<std::pair<juce::String, juce::String>> lv2PresetBundle (VelmoraProcessor& processor)
+std::vector<std::pair<juce::String, juce::String>> lv2PresetBundle()
 {
     const juce::String prefixes = "@prefix lv2:   <http://lv2plug.in/ns/lv2core#> .\n"
                                   "@prefix pset:  <http://lv2plug.in/ns/ext/presets#> .\n"
@@ -121,7 +121,7 @@ std::vector<std::pair<juce::String, juce::String>> lv2PresetBundle (VelmoraProce
         manifest << subject << "\ta pset:Preset ;\n"
                  << "\tlv2:appliesTo <" JucePlugin_LV2URI "> ;\n"
                  << "\trdfs:seeAlso <" << file << "> .\n\n";
-        const auto state = factoryPresetState (processor, preset).toBase64Encoding();
+        const auto state = factoryPresetState (preset).toBase64Encoding();
         files.emplace_back (file, prefixes + subject + "\trdfs:label " + turtleString (preset.name) + " ;\n"
                                       + "\trdfs:comment " + turtleString (preset.purpose) + " ;\n"
                                       + "\tstate:state [\n\t\t<" + lv2StateKey + "> " + turtleString (state) + "\n\t] .\n");

@@ -7,7 +7,7 @@ VelmoraProcessor::VelmoraProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      apvts (*this, nullptr, "PARAMETERS", createParameterLayout()),
+      apvts (*this, nullptr, stateType, createParameterLayout()),
       parameters (apvts)
 {
     if (! apvts.state.hasProperty (AccentHue::propertyId))

@@ -45,6 +45,8 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     static constexpr int currentStateVersion = 4;
+    // The root of the saved state.
+    static constexpr const char* stateType = "PARAMETERS";
 
     // The editor's CLEAR, and FREEZE pressed while frozen: taken at the start of the next block.
     void requestClear() noexcept { engine.requestClear(); }

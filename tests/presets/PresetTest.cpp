@@ -205,8 +205,7 @@ protected:
 
 TEST (FactoryPresetTable, NamesEveryParameterByItsIdWithinItsRange)
 {
-    VelmoraProcessor processor;
-    EXPECT_EQ (velmora::checkFactoryPresets (processor), juce::StringArray());
+    EXPECT_EQ (velmora::checkFactoryPresets(), juce::StringArray());
     EXPECT_GE (velmora::factoryPresets().size(), 10u);
     for (const auto& preset : velmora::factoryPresets())
     {
@@ -218,14 +217,13 @@ TEST (FactoryPresetTable, NamesEveryParameterByItsIdWithinItsRange)
 
 TEST (FactoryPresetTable, PresetFilesCarryTheStateWithoutAnAccentColour)
 {
-    VelmoraProcessor processor;
     const auto& preset = velmora::factoryPresets().front();
-    const auto state = velmora::factoryPresetState (processor, preset);
+    const auto state = velmora::factoryPresetState (preset);
     const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
     ASSERT_NE (xml, nullptr);
     EXPECT_FALSE (xml->hasAttribute ("accentHue"));
     EXPECT_EQ (xml->getIntAttribute ("stateVersion"), VelmoraProcessor::currentStateVersion);
-    EXPECT_EQ (xml->getNumChildElements(), (int) processor.getParameters().size());
+    EXPECT_EQ (xml->getNumChildElements(), Parameters::count);
 
     const auto file = velmora::vstPresetFile (state, preset.name);
     const auto* bytes = static_cast<const char*> (file.getData());

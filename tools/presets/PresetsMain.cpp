@@ -1,6 +1,6 @@
 // Writes the factory presets as files hosts read, from the table in
 // processor/FactoryPresets.cpp, after checking the table against the
-// processor's parameters.
+// parameter table.
 //
 //   velmora_presets --vst3 folder --lv2 Velmora.lv2
 //
@@ -49,8 +49,7 @@ int main (int argc, char** argv)
         return 1;
     }
 
-    VelmoraProcessor processor;
-    if (const auto problems = velmora::checkFactoryPresets (processor); ! problems.isEmpty())
+    if (const auto problems = velmora::checkFactoryPresets(); ! problems.isEmpty())
     {
         for (const auto& problem : problems)
             std::cerr << "velmora_presets: error: " << problem << "\n";
@@ -64,11 +63,11 @@ int main (int argc, char** argv)
     }
     for (const auto& preset : velmora::factoryPresets())
     {
-        const auto file = velmora::vstPresetFile (velmora::factoryPresetState (processor, preset), preset.name);
+        const auto file = velmora::vstPresetFile (velmora::factoryPresetState (preset), preset.name);
         if (! writeFile (vst3Folder.getChildFile (juce::String (preset.name) + ".vstpreset"), file.getData(), file.getSize()))
             return 1;
     }
-    for (const auto& [name, text] : velmora::lv2PresetBundle (processor))
+    for (const auto& [name, text] : velmora::lv2PresetBundle())
         if (! writeFile (lv2Bundle.getChildFile (name), text.toRawUTF8(), text.getNumBytesAsUTF8()))
             return 1;
 

@@ -14,7 +14,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "processor/PresetFiles.h"
-#include "processor/VelmoraProcessor.h"
+#include "processor/ParameterTable.h"
 
 #include <cmath>
 #include <iostream>
@@ -170,8 +170,7 @@ void applyPreset (juce::AudioPluginInstance& plugin, const juce::String& preset)
     }
     else if (const auto* factory = velmora::findFactoryPreset (preset))
     {
-        VelmoraProcessor reference;
-        file = velmora::vstPresetFile (velmora::factoryPresetState (reference, *factory), factory->name);
+        file = velmora::vstPresetFile (velmora::factoryPresetState (*factory), factory->name);
     }
     else
         fail ("no factory preset named '" + preset + "' (see --list-presets)");
@@ -182,21 +181,21 @@ void applyPreset (juce::AudioPluginInstance& plugin, const juce::String& preset)
 
 void applySettings (juce::AudioPluginInstance& plugin, const Options& options)
 {
-    // The plug-in's own layout maps IDs and plain values; the hosted parameters come in the same order.
-    VelmoraProcessor reference;
+    // The parameter table maps IDs and plain values; the hosted parameters come in its order.
     const auto& hosted = plugin.getParameters();
     for (const auto& id : options.settingOrder)
     {
-        auto* parameter = reference.apvts.getParameter (id);
-        if (parameter == nullptr)
+        const auto* spec = Parameters::find (id);
+        if (spec == nullptr)
             fail ("unknown parameter id '" + id + "'");
-        const int index = parameter->getParameterIndex();
+        const auto index = (int) (spec - Parameters::table().data());
         if (index >= hosted.size())
             fail ("the loaded plug-in has no parameter " + id);
+        const juce::NormalisableRange<float> range { spec->range.min, spec->range.max, spec->step, spec->skew() };
         const float plain = options.settings[id].getFloatValue();
         auto* target = hosted[index];
         target->beginChangeGesture();
-        target->setValueNotifyingHost (parameter->convertTo0to1 (parameter->getNormalisableRange().snapToLegalValue (plain)));
+        target->setValueNotifyingHost (range.convertTo0to1 (range.snapToLegalValue (plain)));
         target->endChangeGesture();
     }
 }
