@@ -1,7 +1,6 @@
 #include "engine/Engine.h"
 
 #include <cmath>
-#include <limits>
 
 namespace velmora
 {
@@ -115,13 +114,13 @@ void Engine::process (const float* const* input, float* const* output, int chann
     float* outLeft = output[0];
     float* outRight = output[stereo ? 1 : 0];
 
-    // Non-finite samples count as silence here: the wet path never takes them.
     float inputPeak = 0.0f;
-    for (int i = 0; i < numSamples; ++i)
+    for (const float* channel : { inLeft, inRight })
     {
-        const float a = std::abs (inLeft[i]), b = std::abs (inRight[i]);
-        inputPeak = a > inputPeak && a < std::numeric_limits<float>::infinity() ? a : inputPeak;
-        inputPeak = b > inputPeak && b < std::numeric_limits<float>::infinity() ? b : inputPeak;
+        if (numSamples <= 0)
+            break;
+        const auto range = juce::FloatVectorOperations::findMinAndMax (channel, numSamples);
+        inputPeak = std::max (inputPeak, std::max (-range.getStart(), range.getEnd()));
     }
 
     if (asleep)
@@ -262,21 +261,33 @@ void Engine::sleepBlock (const float* inLeft, const float* inRight, float* outLe
     const bool tapping = tapsActive.load (std::memory_order_relaxed);
     const auto written = (juce::uint32) taps.input.written.load (std::memory_order_relaxed);
 
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const float mix = mixAmount.getNextValue();
-        const float out = outputGain.getNextValue();
-        const float inL = inLeft[i], inR = inRight[i];
-        outLeft[i] = out * (inL + mix * (0.0f - inL));
-        if (stereo)
-            outRight[i] = out * (inR + mix * (0.0f - inR));
-
-        if (tapping)
+    if (tapping)
+        for (int i = 0; i < numSamples; ++i)
         {
             const auto slot = (size_t) ((written + (juce::uint32) i) & (juce::uint32) SpectrumTap::mask);
-            taps.input.samples[slot] = stereo ? (inL + inR) * 0.5f : inL;
+            taps.input.samples[slot] = stereo ? (inLeft[i] + inRight[i]) * 0.5f : inLeft[i];
             taps.tail.samples[slot] = 0.0f;
             taps.frozen.samples[slot] = 0.0f;
+        }
+
+    // out (in + mix (0 - in)): the dry part of the mix, times the output gain.
+    if (! mixAmount.isSmoothing() && ! outputGain.isSmoothing())
+    {
+        const float gain = outputGain.getTargetValue() * (1.0f - mixAmount.getTargetValue());
+        juce::FloatVectorOperations::multiply (outLeft, inLeft, gain, numSamples);
+        if (stereo)
+            juce::FloatVectorOperations::multiply (outRight, inRight, gain, numSamples);
+    }
+    else
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float mix = mixAmount.getNextValue();
+            const float out = outputGain.getNextValue();
+            const float inL = inLeft[i], inR = inRight[i];
+            outLeft[i] = out * (inL + mix * (0.0f - inL));
+            if (stereo)
+                outRight[i] = out * (inR + mix * (0.0f - inR));
         }
     }
 
