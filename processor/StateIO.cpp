@@ -1,79 +1,13 @@
 #include "processor/VelmoraProcessor.h"
+#include "processor/StateReader.h"
 
 #include "processor/AccentHue.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
 {
-constexpr juce::uint32 stateMagic = 0x21324356; // "VC2!"
-
-// JUCE's XML reader recurses once per nesting level, and loops forever on a
-// processing instruction followed by text inside an element. A saved state is
-// a leading declaration and two levels of elements, so text that could trip
-// either is refused before it reaches the reader.
-constexpr int maximumElementDepth = 64;
-
-bool readerCanParseSafely (const juce::String& text)
-{
-    auto body = text.trimStart();
-    if (body.startsWith ("<?"))
-    {
-        const int declarationEnd = body.indexOf ("?>");
-        if (declarationEnd < 0)
-            return false;
-        body = body.substring (declarationEnd + 2);
-    }
-    if (body.contains ("<?"))
-        return false;
-
-    // Opening tags go one level down; closing tags and "/>" come back up.
-    int depth = 0;
-    for (auto p = body.getCharPointer(); ! p.isEmpty(); ++p)
-    {
-        const auto next = p[1];
-        if (*p == '/' && next == '>')
-            --depth;
-        else if (*p != '<')
-            continue;
-        else if (next == '/')
-            --depth;
-        else if (next != '!' && ++depth > maximumElementDepth)
-            return false;
-    }
-    return true;
-}
-
-// The reader of JUCE's binary XML wrapper: magic, little-endian text length,
-// UTF-8 text. The text is copied into a zero-terminated buffer first, so that
-// nothing reads past the blob.
-std::unique_ptr<juce::XmlElement> parseStateBlob (const void* data, int sizeInBytes)
-{
-    if (data == nullptr || sizeInBytes <= 8)
-        return nullptr;
-    const auto* bytes = static_cast<const char*> (data);
-    if (juce::ByteOrder::littleEndianInt (bytes) != stateMagic)
-        return nullptr;
-    const auto storedLength = juce::ByteOrder::littleEndianInt (bytes + 4);
-    if (storedLength == 0)
-        return nullptr;
-
-    const auto textLength = (size_t) juce::jmin ((juce::uint32) (sizeInBytes - 8), storedLength);
-    juce::MemoryBlock padded (textLength + 4, true);
-    padded.copyFrom (bytes + 8, 0, textLength);
-
-    // JUCE's UTF-8 iteration trusts lead bytes, so malformed sequences could walk
-    // past the end of the text: such a blob is refused (JUCE never writes one).
-    const auto* utf8 = static_cast<const char*> (padded.getData());
-    if (! juce::CharPointer_UTF8::isValidString (utf8, (int) textLength))
-        return nullptr;
-
-    const juce::String text { juce::CharPointer_UTF8 (utf8) };
-    if (! readerCanParseSafely (text))
-        return nullptr;
-    return juce::parseXML (text);
-}
-
 // Item lists the pitch choice has had, by the state version that stored it.
 const std::vector<int>& pitchItemsForVersion (int version)
 {
@@ -85,7 +19,19 @@ const std::vector<int>& pitchItemsForVersion (int version)
     return version == 2 ? version2 : version3;
 }
 
-// Any interval up to 18 semitones either way becomes "-12" (index 1), larger ones "-24" (index 0).
+// The current interval nearest in size to an old one, ties going to the smaller
+// shift: anything up to 18 semitones either way becomes "-12", larger ones "-24".
+int nearestInterval (int semitones)
+{
+    const auto distance = [semitones] (int index) { return std::abs (std::abs (semitones) - std::abs (velmora::pitchIntervals[index].semitones)); };
+    const auto size = [] (int index) { return std::abs (velmora::pitchIntervals[index].semitones); };
+    int best = 0;
+    for (int index = 1; index < velmora::numPitchIntervals; ++index)
+        if (distance (index) < distance (best) || (distance (index) == distance (best) && size (index) < size (best)))
+            best = index;
+    return best;
+}
+
 void migratePitch (juce::ValueTree& tree, int storedVersion)
 {
     const auto& items = pitchItemsForVersion (storedVersion);
@@ -93,9 +39,12 @@ void migratePitch (juce::ValueTree& tree, int storedVersion)
     {
         if (! child.hasType ("PARAM") || child.getProperty ("id").toString() != "pitch")
             continue;
-        const int index = juce::jmax (0, juce::roundToInt ((float) (double) child.getProperty ("value", 0)));
-        const int semitones = items[(size_t) juce::jmin (index, (int) items.size() - 1)];
-        child.setProperty ("value", std::abs (semitones) <= 18 ? 1.0 : 0.0, nullptr);
+        // Clamped before rounding, which would overflow on huge values: NaN and
+        // negatives take the first item, huge values and infinity the last.
+        const double stored = child.getProperty ("value", 0);
+        const double index = stored > 0.0 ? std::min (stored, (double) items.size() - 1.0) : 0.0;
+        const int semitones = items[(size_t) juce::roundToInt (index)];
+        child.setProperty ("value", (double) nearestInterval (semitones), nullptr);
     }
 }
 } // namespace
@@ -111,12 +60,8 @@ void VelmoraProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void VelmoraProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = parseStateBlob (data, sizeInBytes);
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
-        return;
-
-    auto tree = juce::ValueTree::fromXml (*xml);
-    if (! tree.isValid())
+    auto tree = velmora::readStateBlob (data, sizeInBytes);
+    if (! tree.isValid() || ! tree.getType().toString().equalsIgnoreCase (apvts.state.getType().toString()))
         return;
 
     // A state without a hue keeps this instance's colour.

@@ -24,6 +24,13 @@ seeds = {
     'version1': blob('<?xml version="1.0" encoding="UTF-8"?> <PARAMETERS stateVersion="1">%s</PARAMETERS>' % params),
     'lowercase': blob('<parameters stateVersion="2"><PARAM id="pitch" value="9"/></parameters>'),
     'nested': blob('<PARAMETERS>' + '<a>' * 40 + '</a>' * 40 + '</PARAMETERS>'),
+    'marks-in-text': blob('<PARAMETERS>' + '<a>/>' * 200 + '</PARAMETERS>'),
+    'marks-in-attribute': blob('<PARAMETERS>' + '<a b=\'/>\' c="</">' * 200 + '</PARAMETERS>'),
+    'marks-in-comment': blob('<PARAMETERS>' + '<a><!--</ />-->' * 200 + '</PARAMETERS>'),
+    'marks-in-cdata': blob('<PARAMETERS>' + '<a><![CDATA[</ />]]>' * 200 + '</PARAMETERS>'),
+    'entity': blob('<?xml version="1.0"?><!DOCTYPE PARAMETERS [<!ENTITY a "&b;"><!ENTITY b "&a;">]>'
+                   '<PARAMETERS stateVersion="4"><PARAM id="decay" value="&a;"/></PARAMETERS>'),
+    'references': blob('<PARAMETERS accentHue=\'0.5\' stateVersion="4">\n <PARAM value="&#50;" id="a&amp;&lt;&#x41;"/>\n</PARAMETERS>'),
 }
 for name, data in seeds.items():
     with open(os.path.join(corpus, name), 'wb') as f:
@@ -42,8 +49,26 @@ cat > build-fuzz/state.dict <<'DICT'
 "id"
 "pitch"
 "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+"<!DOCTYPE"
+"<!ENTITY"
+"SYSTEM"
+"&a;"
+"&amp;"
+"&#65;"
+"&#x41;"
+"<!--"
+"-->"
+"<![CDATA["
+"]]>"
+"<?"
+"?>"
+"/>"
+"</"
+"=\""
+"='"
+"<a>"
 DICT
 
 ASAN_OPTIONS=detect_leaks=0 build-fuzz/tests/fuzz/velmora_state_fuzzer \
-    -max_total_time="$seconds" -max_len=8192 -timeout=10 -artifact_prefix=build-fuzz/ -dict=build-fuzz/state.dict -print_final_stats=1 "$corpus" 2>&1 | tail -n 20
+    -max_total_time="$seconds" -max_len=131072 -timeout=10 -artifact_prefix=build-fuzz/ -dict=build-fuzz/state.dict -print_final_stats=1 "$corpus" 2>&1 | tail -n 20
 echo "fuzz: ${seconds} s of the state reader, no crash"

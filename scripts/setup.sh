@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
     build-essential cmake ccache pkg-config
     juce-modules-source
+    libexpat1-dev
     libgtest-dev libbenchmark-dev
     clang libclang-rt-14-dev
     fonts-dejavu-core

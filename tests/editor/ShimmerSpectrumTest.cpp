@@ -83,8 +83,10 @@ TEST_F (SpectrumFixture, WithoutAudioEveryCurveLiesBelowThePlot)
     }
 
     // One point per pixel of plot width and the two closing corners.
+    // The iterator only refers to the path, so the path needs a name that outlives it.
+    const auto path = spectrum->makeSpectrumPath (silent, plot, 48000.0);
     int points = 0;
-    for (juce::Path::Iterator it (spectrum->makeSpectrumPath (silent, plot, 48000.0)); it.next();)
+    for (juce::Path::Iterator it (path); it.next();)
         points += it.elementType == juce::Path::Iterator::closePath ? 0 : 1;
     EXPECT_EQ (points, 656 + 1 + 2);
 }

@@ -442,6 +442,7 @@ TEST (VocoderShifter, RegionMappingMatchesThePlainLoopsOnEdgeSpectra)
 
 TEST (PitchShifters, ProcessingNeitherAllocatesNorLocks)
 {
+    VELMORA_REQUIRE_REALTIME_WATCH();
     const auto input = noise (4096, 8);
     GrainShifter grains;
     VocoderShifter vocoder;

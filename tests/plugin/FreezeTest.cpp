@@ -393,6 +393,7 @@ TEST_F (FreezeTest, PreparingWhileFrozenLeavesTheEngineFrozenWithoutALayer)
 
 TEST_F (FreezeTest, CapturesAndClearsDoNotAllocateOrLock)
 {
+    VELMORA_REQUIRE_REALTIME_WATCH();
     engine.noiseLevel = 0.3f;
     engine.run (0.5);
     engine.reserve (1.0);

@@ -9,6 +9,7 @@ using velmora::test::ScopedRealtimeWatch;
 
 TEST (RealtimeWatch, SeesAllocationsLocksAndSystemCalls)
 {
+    VELMORA_REQUIRE_REALTIME_WATCH();
     std::mutex mutex;
     ScopedRealtimeWatch watch;
     auto grown = std::make_unique<std::vector<float>> (100);
@@ -28,6 +29,7 @@ TEST (RealtimeWatch, SeesAllocationsLocksAndSystemCalls)
 // must run without allocating, locking or calling into the system.
 TEST (Realtime, ProcessBlockNeverAllocatesLocksOrMakesSystemCalls)
 {
+    VELMORA_REQUIRE_REALTIME_WATCH();
     for (double rate : { 44100.0, 96000.0 })
     {
         VelmoraProcessor processor;

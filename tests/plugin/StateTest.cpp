@@ -1,23 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "processor/VelmoraProcessor.h"
+#include "tests/support/StateBlob.h"
+
+#include <cmath>
+#include <limits>
 
 namespace
 {
-// A blob in JUCE's binary XML form: magic, little-endian length, text, zero.
-juce::MemoryBlock blobFromText (const juce::String& xmlText)
-{
-    juce::MemoryBlock blob;
-    juce::MemoryOutputStream out (blob, false);
-    out.writeInt (0x21324356);
-    const auto utf8 = xmlText.toUTF8();
-    const auto length = (int) std::strlen (utf8.getAddress());
-    out.writeInt (length);
-    out.write (utf8.getAddress(), (size_t) length);
-    out.writeByte (0);
-    out.flush();
-    return blob;
-}
+juce::MemoryBlock blobFromText (const juce::String& xmlText) { return velmora::test::stateBlob (xmlText); }
 
 juce::String stateXml (const juce::String& rootAttributes, const juce::String& children)
 {
@@ -136,15 +127,27 @@ TEST_F (StateTest, CurrentAndNewerVersionsAreNotMigrated)
 
 TEST_F (StateTest, MigrationReadsOddValuesAsNumbers)
 {
-    struct Case { const char* value; int expected; };
-    // Version 2 list: -24 -19 -12 -7 +7 +12 +19 +24.
-    const Case cases[] { { "abc", 0 }, { "-4", 0 }, { "2.4", 1 }, { "2.5", 1 }, { "3.5", 1 }, { "5.5", 0 }, { "1e9", 0 } };
+    // The texts read as the numbers they name; the migration sees those.
+    constexpr auto infinity = std::numeric_limits<double>::infinity();
+    EXPECT_EQ ((double) juce::var ("3e9"), 3.0e9);
+    EXPECT_EQ ((double) juce::var ("inf"), infinity);
+    EXPECT_EQ ((double) juce::var ("-inf"), -infinity);
+    EXPECT_TRUE (std::isnan ((double) juce::var ("nan")));
+
+    // Lists: version 1 -12 -7 +7 +12 +19 +24 (first "-12", last "-24"); version 2
+    // -24 -19 -12 -7 +7 +12 +19 +24; version 3 -24 -19 -12 -7 (first "-24", last "-12").
+    struct Case { int version; const char* value; int expected; };
+    const Case cases[] {
+        { 2, "abc", 0 }, { 2, "-4", 0 }, { 2, "2.4", 1 }, { 2, "2.5", 1 }, { 2, "3.5", 1 }, { 2, "5.5", 0 }, { 2, "1e9", 0 },
+        { 1, "3e9", 0 }, { 1, "1e300", 0 }, { 1, "inf", 0 }, { 1, "nan", 1 }, { 1, "-4", 1 }, { 1, "-3e9", 1 }, { 1, "-inf", 1 },
+        { 3, "3e9", 1 }, { 3, "inf", 1 }, { 3, "nan", 0 }, { 3, "-2", 0 }, { 3, "-inf", 0 },
+    };
     for (const auto& c : cases)
     {
         VelmoraProcessor fresh;
-        const auto blob = blobFromText (stateXml ("stateVersion=\"2\"", pitchChild (c.value)));
+        const auto blob = blobFromText (stateXml ("stateVersion=\"" + juce::String (c.version) + "\"", pitchChild (c.value)));
         fresh.setStateInformation (blob.getData(), (int) blob.getSize());
-        EXPECT_EQ ((int) fresh.apvts.getRawParameterValue ("pitch")->load(), c.expected) << c.value;
+        EXPECT_EQ ((int) fresh.apvts.getRawParameterValue ("pitch")->load(), c.expected) << "version " << c.version << " value " << c.value;
     }
 }
 

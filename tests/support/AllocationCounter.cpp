@@ -9,6 +9,18 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+namespace
+{
+thread_local bool watching = false;
+thread_local long allocations = 0;
+thread_local long locks = 0;
+thread_local long systemCalls = 0;
+} // namespace
+
+// The sanitizers' runtime interposes the same entry points and aborts at start
+// when a second set is present, so under them nothing is counted.
+#ifndef VELMORA_SANITIZE
+
 // glibc's internal entry points: the interposers below forward to them, which
 // avoids dlsym (itself allocating) on the hot path.
 extern "C"
@@ -24,11 +36,6 @@ int __nanosleep (const struct timespec*, struct timespec*);
 
 namespace
 {
-thread_local bool watching = false;
-thread_local long allocations = 0;
-thread_local long locks = 0;
-thread_local long systemCalls = 0;
-
 inline void countAllocation() noexcept { if (watching) ++allocations; }
 inline void countLock() noexcept { if (watching) ++locks; }
 inline void countSystemCall() noexcept { if (watching) ++systemCalls; }
@@ -122,6 +129,8 @@ int nanosleep (const struct timespec* duration, struct timespec* remaining)
     return __nanosleep (duration, remaining);
 }
 }
+
+#endif
 
 namespace velmora::test
 {

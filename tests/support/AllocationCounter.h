@@ -4,6 +4,14 @@
 // of blocking system calls while an instance is alive. The counters come from
 // interposed libc entry points, so they also see what JUCE, the standard
 // library and a dlopen'ed plug-in binary do on this thread.
+// The watch needs its own libc interposers, which cannot run beside the
+// sanitizers' runtime: there, the tests that rely on it are skipped.
+#ifdef VELMORA_SANITIZE
+    #define VELMORA_REQUIRE_REALTIME_WATCH() GTEST_SKIP() << "the realtime watch counts nothing under the sanitizers"
+#else
+    #define VELMORA_REQUIRE_REALTIME_WATCH() static_cast<void> (0)
+#endif
+
 namespace velmora::test
 {
 struct RealtimeViolations

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <string>
+
+namespace velmora::test
+{
+// A blob in JUCE's binary XML form: magic, little-endian length, text, zero.
+// The text is taken byte for byte, so it may hold zeros or malformed UTF-8.
+inline juce::MemoryBlock stateBlob (const std::string& text)
+{
+    juce::MemoryBlock blob;
+    juce::MemoryOutputStream out (blob, false);
+    out.writeInt (0x21324356);
+    out.writeInt ((int) text.size());
+    out.write (text.data(), text.size());
+    out.writeByte (0);
+    out.flush();
+    return blob;
+}
+
+inline juce::MemoryBlock stateBlob (const juce::String& text) { return stateBlob (text.toStdString()); }
+} // namespace velmora::test
