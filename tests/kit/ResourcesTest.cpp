@@ -102,14 +102,16 @@ TEST (Resources, LicencesTextHasTheSectionedForm)
             sections.add (lines[i + 1]);
 
     // Exactly what the plug-in contains: JUCE with its bundled SDKs, and the system
-    // libraries the binary links (FLAC, Ogg Vorbis, curl and WebKit are off).
+    // libraries the binary links (FLAC, Ogg Vorbis, curl and WebKit are off; Expat
+    // reads saved states).
     const juce::StringArray expected { "JUCE",
                                        "Steinberg VST3 SDK",
                                        "PreSonus Plug-In Extensions",
                                        "FreeType",
                                        "libpng",
                                        "libjpeg-turbo (Independent JPEG Group)",
-                                       "zlib" };
+                                       "zlib",
+                                       "Expat" };
     EXPECT_EQ (sections, expected) << sections.joinIntoString (", ");
 }
 } // namespace
