@@ -18,9 +18,9 @@ constexpr std::array<const char*, 11> knobParameters { "preDelay", "size", "deca
 
 juce::String knobLabel (const char* parameterId)
 {
-    const auto* spec = Parameters::find (parameterId);
-    jassert (spec != nullptr);
-    return juce::String (spec->name).toUpperCase();
+    const auto* entry = Parameters::find (parameterId);
+    jassert (entry != nullptr);
+    return juce::String (entry->name).toUpperCase();
 }
 
 constexpr int knobSize = 82;

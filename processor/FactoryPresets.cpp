@@ -80,17 +80,17 @@ juce::StringArray checkFactoryPresets()
         names.add (preset.name);
         for (const auto& [id, value] : preset.values)
         {
-            const auto* spec = Parameters::find (id);
-            if (spec == nullptr)
+            const auto* entry = Parameters::find (id);
+            if (entry == nullptr)
             {
                 problems.add (juce::String (preset.name) + ": no parameter " + id);
                 continue;
             }
-            const auto range = spec->range;
+            const auto range = entry->range;
             if (! (value >= range.min && value <= range.max))
                 problems.add (juce::String (preset.name) + ": " + id + " = " + juce::String (value) + " is outside "
                               + juce::String (range.min) + " ... " + juce::String (range.max));
-            else if (spec->kind != ParameterSpec::Kind::continuous && value != std::round (value))
+            else if (entry->kind != ParameterSpec::Kind::continuous && value != std::round (value))
                 problems.add (juce::String (preset.name) + ": " + id + " = " + juce::String (value) + " is not a choice index");
         }
     }
@@ -101,11 +101,11 @@ juce::MemoryBlock factoryPresetState (const FactoryPreset& preset)
 {
     juce::XmlElement state (VelmoraProcessor::stateType);
     state.setAttribute ("stateVersion", VelmoraProcessor::currentStateVersion);
-    for (const auto& spec : Parameters::table())
+    for (const auto& parameter : Parameters::table())
     {
-        auto* entry = state.createNewChildElement ("PARAM");
-        entry->setAttribute ("id", spec.id);
-        entry->setAttribute ("value", preset.valueOr (spec.id, spec.defaultValue));
+        auto* child = state.createNewChildElement ("PARAM");
+        child->setAttribute ("id", parameter.id);
+        child->setAttribute ("value", preset.valueOr (parameter.id, parameter.defaultValue));
     }
     juce::MemoryBlock blob;
     juce::AudioProcessor::copyXmlToBinary (state, blob);

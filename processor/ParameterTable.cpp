@@ -120,31 +120,31 @@ const std::array<ParameterSpec, count>& table()
 
 const ParameterSpec* find (juce::StringRef id)
 {
-    for (const auto& spec : table())
-        if (id == juce::StringRef (spec.id))
-            return &spec;
+    for (const auto& entry : table())
+        if (id == juce::StringRef (entry.id))
+            return &entry;
     return nullptr;
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
-    for (const auto& spec : table())
+    for (const auto& entry : table())
     {
-        const juce::ParameterID id { spec.id, 1 };
-        switch (spec.kind)
+        const juce::ParameterID id { entry.id, 1 };
+        switch (entry.kind)
         {
             case Kind::continuous:
                 layout.add (std::make_unique<juce::AudioParameterFloat> (
-                    id, spec.name, juce::NormalisableRange<float> { spec.range.min, spec.range.max, spec.step, spec.skew() },
-                    spec.defaultValue,
-                    juce::AudioParameterFloatAttributes().withLabel (spec.label).withStringFromValueFunction (spec.toText).withValueFromStringFunction (spec.fromText)));
+                    id, entry.name, juce::NormalisableRange<float> { entry.range.min, entry.range.max, entry.step, entry.skew() },
+                    entry.defaultValue,
+                    juce::AudioParameterFloatAttributes().withLabel (entry.label).withStringFromValueFunction (entry.toText).withValueFromStringFunction (entry.fromText)));
                 break;
             case Kind::choice:
-                layout.add (std::make_unique<juce::AudioParameterChoice> (id, spec.name, spec.choices(), (int) spec.defaultValue));
+                layout.add (std::make_unique<juce::AudioParameterChoice> (id, entry.name, entry.choices(), (int) entry.defaultValue));
                 break;
             case Kind::toggle:
-                layout.add (std::make_unique<juce::AudioParameterBool> (id, spec.name, spec.defaultValue > 0.5f));
+                layout.add (std::make_unique<juce::AudioParameterBool> (id, entry.name, entry.defaultValue > 0.5f));
                 break;
         }
     }
@@ -154,8 +154,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
 velmora::Settings defaults()
 {
     velmora::Settings settings;
-    for (const auto& spec : table())
-        settings.*spec.setting = spec.defaultValue;
+    for (const auto& entry : table())
+        settings.*entry.setting = entry.defaultValue;
     return settings;
 }
 

@@ -34,9 +34,9 @@ struct EngineDriver
 
     void set (const char* id, float plainValue)
     {
-        const auto* spec = Parameters::find (id);
-        ASSERT_NE (spec, nullptr) << id;
-        settings.*spec->setting = plainValue;
+        const auto* entry = Parameters::find (id);
+        ASSERT_NE (entry, nullptr) << id;
+        settings.*entry->setting = plainValue;
     }
 
     void prepare()

@@ -185,13 +185,13 @@ void applySettings (juce::AudioPluginInstance& plugin, const Options& options)
     const auto& hosted = plugin.getParameters();
     for (const auto& id : options.settingOrder)
     {
-        const auto* spec = Parameters::find (id);
-        if (spec == nullptr)
+        const auto* entry = Parameters::find (id);
+        if (entry == nullptr)
             fail ("unknown parameter id '" + id + "'");
-        const auto index = (int) (spec - Parameters::table().data());
+        const auto index = (int) (entry - Parameters::table().data());
         if (index >= hosted.size())
             fail ("the loaded plug-in has no parameter " + id);
-        const juce::NormalisableRange<float> range { spec->range.min, spec->range.max, spec->step, spec->skew() };
+        const juce::NormalisableRange<float> range { entry->range.min, entry->range.max, entry->step, entry->skew() };
         const float plain = options.settings[id].getFloatValue();
         auto* target = hosted[index];
         target->beginChangeGesture();
