@@ -257,14 +257,13 @@ TEST_F (PresetTest, EveryPresetLoadsThroughBothFormats)
         ASSERT_NE (viaLv2, nullptr);
         // The LV2 wrapper reports the loaded values with the next block.
         velmora::test::renderThrough (*viaLv2, juce::AudioBuffer<float> (2, 512), sampleRate, 0.0);
-        VelmoraProcessor reference;
-        for (auto* parameter : reference.getParameters())
+        for (const auto& entry : Parameters::table())
         {
-            const auto& id = dynamic_cast<juce::RangedAudioParameter*> (parameter)->paramID;
-            const auto& range = velmora::test::referenceParameter (id)->getNormalisableRange();
+            const juce::String id (entry.id);
+            const float tolerance = 1.0e-4f * (entry.range.max - entry.range.min);
             const float expected = tableValue (preset, id);
-            EXPECT_NEAR (velmora::test::plainValue (*viaVst3, id), expected, 1.0e-4f * (range.end - range.start)) << id << " VST3";
-            EXPECT_NEAR (velmora::test::plainValue (*viaLv2, id), expected, 1.0e-4f * (range.end - range.start)) << id << " LV2";
+            EXPECT_NEAR (velmora::test::plainValue (*viaVst3, id), expected, tolerance) << id << " VST3";
+            EXPECT_NEAR (velmora::test::plainValue (*viaLv2, id), expected, tolerance) << id << " LV2";
         }
     }
 }
