@@ -8,6 +8,7 @@
 #include "engine/Engine.h"
 #include "processor/ParameterTable.h"
 #include "processor/VelmoraProcessor.h"
+#include "tools/PinkNoise.h"
 
 namespace
 {
@@ -47,17 +48,20 @@ struct Bench
         }
     }
 
+    // Ten seconds of pink noise at -26 dBFS walked through block by block, the
+    // input the side-by-side run against a peer feeds: a short loop of noise
+    // would give the shifters a line spectrum and flatter their cost.
     void run (benchmark::State& state)
     {
-        juce::Random random (1);
-        std::vector<float> noise (blockSize * 2);
-        for (auto& s : noise)
-            s = 0.2f * (random.nextFloat() - 0.5f);
+        static const auto noise = velmora::tools::pinkNoise ((int) (10.0 * sampleRate) + blockSize, 11);
+        const auto span = noise.size() - 2 * blockSize;
+        size_t start = 0;
 
         for (auto _ : state)
         {
-            buffer.copyFrom (0, 0, noise.data(), blockSize);
-            buffer.copyFrom (1, 0, noise.data() + blockSize, blockSize);
+            buffer.copyFrom (0, 0, noise.data() + start, blockSize);
+            buffer.copyFrom (1, 0, noise.data() + start + blockSize / 2, blockSize);
+            start = (start + blockSize) % span;
             block();
             benchmark::DoNotOptimize (buffer.getReadPointer (0));
         }

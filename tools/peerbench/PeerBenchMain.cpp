@@ -7,6 +7,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "tools/PinkNoise.h"
+
 #include <algorithm>
 #include <ctime>
 #include <iostream>
@@ -31,33 +33,6 @@ double median (std::vector<double> values)
     std::sort (values.begin(), values.end());
     const auto n = values.size();
     return n % 2 == 1 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
-}
-
-// Pink noise (Paul Kellet's refined filter) at an RMS level of about -26 dBFS.
-std::vector<float> pinkNoise (int length, int seed)
-{
-    juce::Random random (seed);
-    std::vector<float> out ((size_t) length);
-    double b0 = 0, b1 = 0, b2 = 0, b3 = 0, b4 = 0, b5 = 0, b6 = 0;
-    double sum = 0.0;
-    for (auto& s : out)
-    {
-        const double white = 2.0 * random.nextDouble() - 1.0;
-        b0 = 0.99886 * b0 + white * 0.0555179;
-        b1 = 0.99332 * b1 + white * 0.0750759;
-        b2 = 0.96900 * b2 + white * 0.1538520;
-        b3 = 0.86650 * b3 + white * 0.3104856;
-        b4 = 0.55000 * b4 + white * 0.5329522;
-        b5 = -0.7616 * b5 - white * 0.0168980;
-        const double pink = b0 + b1 + b2 + b3 + b4 + b5 + b6 + white * 0.5362;
-        b6 = white * 0.115926;
-        s = (float) pink;
-        sum += pink * pink;
-    }
-    const auto gain = (float) (juce::Decibels::decibelsToGain (-26.0) / std::sqrt (sum / (double) length));
-    for (auto& s : out)
-        s *= gain;
-    return out;
 }
 
 std::unique_ptr<juce::AudioPluginInstance> load (juce::AudioPluginFormat& format, const juce::String& fileOrId, double rate, int block)
@@ -148,9 +123,9 @@ int bench (const Options& o)
     {
         auto velmora = load (vst3, o.velmora, c.rate, c.block);
         auto peer = load (lv2, o.peer, c.rate, c.block);
-        const auto input = pinkNoise ((int) (o.seconds * c.rate) + c.block, 11);
-        run (*velmora, pinkNoise ((int) (2.0 * c.rate), 3), c.block, c.rate); // a full tail before timing
-        run (*peer, pinkNoise ((int) (2.0 * c.rate), 3), c.block, c.rate);
+        const auto input = velmora::tools::pinkNoise ((int) (o.seconds * c.rate) + c.block, 11);
+        run (*velmora, velmora::tools::pinkNoise ((int) (2.0 * c.rate), 3), c.block, c.rate); // a full tail before timing
+        run (*peer, velmora::tools::pinkNoise ((int) (2.0 * c.rate), 3), c.block, c.rate);
 
         std::vector<double> ours, theirs, ratios;
         for (int r = 0; r < o.rounds; ++r)
@@ -168,7 +143,7 @@ int bench (const Options& o)
         const double rate = 48000.0;
         const int block = 512;
         auto velmora = load (vst3, o.velmora, rate, block);
-        run (*velmora, pinkNoise ((int) (2.0 * rate), 3), block, rate);
+        run (*velmora, velmora::tools::pinkNoise ((int) (2.0 * rate), 3), block, rate);
         const std::vector<float> silence ((size_t) (30.0 * rate) + (size_t) block, 0.0f);
         run (*velmora, silence, block, rate); // the tail falls below -120 dBFS
         std::vector<double> asleep;
