@@ -115,26 +115,36 @@ struct Fdn
         return (float) std::exp (-twoPi<double> * std::min (hz, Settings::highestCutoffRatio * sampleRate) / sampleRate);
     }
 
-    float read (int line, float delaySamples) const noexcept
+    // Hermite reads of all eight lines at their delays. Each read position is
+    // wrapped once (a delay never reaches the buffer's length) and its four taps
+    // by selects, so the index and interpolation passes run on SIMD lanes.
+    void readAll (const float* delaySamples, float* out) const noexcept
     {
-        double pos = (double) writeIndex - (double) delaySamples;
-        while (pos < 0.0)
-            pos += length;
-        const int k = (int) pos;
-        const float t = (float) (pos - k);
-        const float* b = lines[(size_t) line].data();
-
-        // Away from the buffer's ends the four taps need no wrapping.
-        if (k >= 1 && k + 2 < length)
-            return hermite (b[k - 1], b[k], b[k + 1], b[k + 2], t);
-
-        const auto wrap = [this] (int index) noexcept
+        int k[numLines];
+        float t[numLines];
+        for (int i = 0; i < numLines; ++i)
         {
-            if (index < 0) return index + length;
-            if (index >= length) return index - length;
-            return index;
-        };
-        return hermite (b[wrap (k - 1)], b[wrap (k)], b[wrap (k + 1)], b[wrap (k + 2)], t);
+            double pos = (double) writeIndex - (double) delaySamples[i];
+            pos = pos < 0.0 ? pos + length : pos;
+            k[i] = (int) pos;
+            t[i] = (float) (pos - k[i]);
+        }
+
+        float taps[4][numLines];
+        for (int i = 0; i < numLines; ++i)
+        {
+            const float* b = lines[(size_t) i].data();
+            const int before = k[i] == 0 ? length - 1 : k[i] - 1;
+            const int after = k[i] + 1 == length ? 0 : k[i] + 1;
+            const int next = after + 1 == length ? 0 : after + 1;
+            taps[0][i] = b[before];
+            taps[1][i] = b[k[i]];
+            taps[2][i] = b[after];
+            taps[3][i] = b[next];
+        }
+
+        for (int i = 0; i < numLines; ++i)
+            out[i] = hermite (taps[0][i], taps[1][i], taps[2][i], taps[3][i], t[i]);
     }
 
     // One sample; freeze blends from normal decay (0) to the 600 s hold (1).
@@ -155,8 +165,7 @@ struct Fdn
             r[i] = (currentDelay[i] + m) + m * (float) fastmath::sinCycles (lfoPhase[i]);
         }
 
-        for (int i = 0; i < numLines; ++i)
-            v[i] = read (i, r[i]);
+        readAll (r, v);
 
         for (int i = 0; i < numLines; ++i)
         {

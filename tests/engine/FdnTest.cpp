@@ -243,11 +243,19 @@ TEST (Fdn, HermiteReadIsExactAtIntegerDelaysAndFollowsAQuadratic)
     for (int m = 0; m < 64; ++m)
         line[(size_t) ((fdn.writeIndex - m + fdn.length) % fdn.length)] = (float) q (m);
 
+    const auto read = [&fdn] (float d)
+    {
+        float delays[Fdn::numLines], out[Fdn::numLines];
+        std::fill (std::begin (delays), std::end (delays), d);
+        fdn.readAll (delays, out);
+        return out[2];
+    };
+
     for (const float d : { 1.0f, 2.0f, 3.0f, 4.0f, 17.0f, 40.0f })
-        EXPECT_EQ (fdn.read (2, d), (float) q (d)) << d;
+        EXPECT_EQ (read (d), (float) q (d)) << d;
     // Catmull-Rom reproduces a quadratic between the samples.
     for (const float d : { 1.5f, 2.25f, 3.75f, 4.125f, 30.6f })
-        EXPECT_NEAR (fdn.read (2, d), q (d), 2.0e-6) << d;
+        EXPECT_NEAR (read (d), q (d), 2.0e-6) << d;
 }
 
 TEST (Fdn, DelaysSnapAfterPrepareAndOtherwiseGlideWithFiftyMilliseconds)
