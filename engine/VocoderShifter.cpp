@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace velmora
 {
@@ -210,20 +211,27 @@ void VocoderShifter::mapRegions() noexcept
     // Each region runs from the quietest bin between two peaks (the first on
     // ties) to the next such bin. One walk from the first peak to the last:
     // a region's start is final when the walk reaches the peak that closes it.
+    // At a peak the running minimum restarts from infinity, so the walk needs
+    // no branch on which bin wins.
     regionStart[0] = 0;
     if (numPeaks >= 2)
     {
+        int* starts = regionStart.data();
+        const int* flags = peakFlag.data();
+        const int last = peaks[(size_t) numPeaks - 1];
+        constexpr float restart = std::numeric_limits<float>::infinity();
         int region = 0;
         int lowest = peaks[0];
         float lowestValue = mag[lowest];
-        for (int k = peaks[0] + 1; k <= peaks[(size_t) numPeaks - 1]; ++k)
+        for (int k = peaks[0] + 1; k <= last; ++k)
         {
-            const int peak = peakFlag[(size_t) k];
-            regionStart[(size_t) region + 1] = lowest;
+            const int peak = flags[k];
+            starts[region + 1] = lowest;
             region += peak;
-            const bool take = peak != 0 || mag[k] < lowestValue;
-            lowest = take ? k : lowest;
-            lowestValue = take ? mag[k] : lowestValue;
+            const float base = peak != 0 ? restart : lowestValue;
+            const float m = mag[k];
+            lowest = m < base ? k : lowest;
+            lowestValue = std::min (base, m);
         }
     }
     regionStart[(size_t) numPeaks] = numBins;
