@@ -100,7 +100,7 @@ void FreezeEngine::beginBlock() noexcept
         layer.blockPeak = 0.0f;
 }
 
-void FreezeEngine::startSample (Fdn& live, const Levels& levels) noexcept
+void FreezeEngine::stepReleases() noexcept
 {
     for (auto& layer : layers)
     {
@@ -113,8 +113,6 @@ void FreezeEngine::startSample (Fdn& live, const Levels& levels) noexcept
             layer.releaseGain = 1.0f;
         }
     }
-    if (captureRequested)
-        capture (live, levels);
 }
 
 void FreezeEngine::capture (Fdn& live, const Levels& levels) noexcept
@@ -183,35 +181,20 @@ void FreezeEngine::capture (Fdn& live, const Levels& levels) noexcept
     captureRequested = false;
 }
 
-float FreezeEngine::nextLiveInput() noexcept
+// The stash rings out the pre-capture tail along the complement of the layer's fade-in.
+void FreezeEngine::runStash (float dL, float dR, float clearGain, float& tankL, float& tankR) noexcept
 {
-    const float gain = liveGain.getNextValue();
-    fade = liveFade;
-    liveFade = std::min (liveFade + liveFadeStep, 1.0f);
-    activeFadeIn = activeLayer < 0 ? 1.0f : FrozenLayer::fadeIn (layers[(size_t) activeLayer].progress);
-    return gain * fade;
+    const float h = activeFadeIn;
+    float sL, sR;
+    stashNetwork.process ((1.0f - fade) * dL, (1.0f - fade) * dR, sL, sR, 0.0f);
+    const float w = (1.0f - h) * clearGain * stashNetwork.normalisation;
+    tankL += sL * w;
+    tankR += sR * w;
+    if (h >= 1.0f)
+        stashActive = false;
 }
 
-void FreezeEngine::addStash (float dL, float dR, float clearGain, float& tankL, float& tankR) noexcept
-{
-    // The stash rings out the pre-capture tail along the complement of the layer's fade-in.
-    if (stashActive)
-    {
-        const float h = activeFadeIn;
-        float sL, sR;
-        stashNetwork.process ((1.0f - fade) * dL, (1.0f - fade) * dR, sL, sR, 0.0f);
-        const float w = (1.0f - h) * clearGain * stashNetwork.normalisation;
-        tankL += sL * w;
-        tankR += sR * w;
-        if (h >= 1.0f)
-            stashActive = false;
-    }
-
-    livePowerL = levelSmoothing * livePowerL + (1.0f - levelSmoothing) * (tankL * tankL);
-    livePowerR = levelSmoothing * livePowerR + (1.0f - levelSmoothing) * (tankR * tankR);
-}
-
-FreezeEngine::Output FreezeEngine::renderLayers (float dL, float dR, float clearGain) noexcept
+FreezeEngine::Output FreezeEngine::renderActiveLayers (float dL, float dR, float clearGain) noexcept
 {
     Output out;
     for (int k = 0; k < 2; ++k)

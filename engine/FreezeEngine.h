@@ -5,6 +5,7 @@
 #include "engine/Fdn.h"
 #include "engine/FrozenLayer.h"
 
+#include <algorithm>
 #include <array>
 
 namespace velmora
@@ -49,18 +50,45 @@ public:
     void update (bool freezeOn, bool dualMode, bool refreeze);
     void beginBlock() noexcept;
 
+    // The per-sample calls are inline: most samples have no release, capture,
+    // stash or layer to run, and the engine's loop keeps its state in registers.
+
     // Sample start: release steps, then a pending capture of `live`.
-    void startSample (Fdn& live, const Levels& levels) noexcept;
+    void startSample (Fdn& live, const Levels& levels) noexcept
+    {
+        if (layers[0].releasing || layers[1].releasing)
+            stepReleases();
+        if (captureRequested)
+            capture (live, levels);
+    }
 
     // The gain of the live network's input this sample (the 50 ms ramps of
     // freezing and thawing times the fade-in after a capture).
-    float nextLiveInput() noexcept;
+    float nextLiveInput() noexcept
+    {
+        const float gain = liveGain.getNextValue();
+        fade = liveFade;
+        liveFade = std::min (liveFade + liveFadeStep, 1.0f);
+        activeFadeIn = activeLayer < 0 ? 1.0f : FrozenLayer::fadeIn (layers[(size_t) activeLayer].progress);
+        return gain * fade;
+    }
 
     // The live section after the live network ran: the stash adds the
     // pre-capture tail to the tank output, then the live level is metered.
-    void addStash (float dL, float dR, float clearGain, float& tankL, float& tankR) noexcept;
+    void addStash (float dL, float dR, float clearGain, float& tankL, float& tankR) noexcept
+    {
+        if (stashActive)
+            runStash (dL, dR, clearGain, tankL, tankR);
+        livePowerL = levelSmoothing * livePowerL + (1.0f - levelSmoothing) * (tankL * tankL);
+        livePowerR = levelSmoothing * livePowerR + (1.0f - levelSmoothing) * (tankR * tankR);
+    }
 
-    Output renderLayers (float dL, float dR, float clearGain) noexcept;
+    Output renderLayers (float dL, float dR, float clearGain) noexcept
+    {
+        if (! layers[0].active && ! layers[1].active)
+            return {};
+        return renderActiveLayers (dL, dR, clearGain);
+    }
 
     // Block end: drops thawed layers that have fallen silent.
     void retireLayers() noexcept;
@@ -82,6 +110,9 @@ public:
 private:
     void silenceLayers() noexcept;
     void capture (Fdn& live, const Levels& levels) noexcept;
+    void stepReleases() noexcept;
+    void runStash (float dL, float dR, float clearGain, float& tankL, float& tankR) noexcept;
+    Output renderActiveLayers (float dL, float dR, float clearGain) noexcept;
 
     double sampleRate = 48000.0;
     bool frozen = false;
