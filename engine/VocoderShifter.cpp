@@ -52,6 +52,17 @@ float largestOf (const float* values, int count) noexcept
     return largest;
 }
 
+// flag[i] = 1 where bin i, 1 <= i <= last, is a peak: above the threshold,
+// above its lower neighbour and not below its upper one.
+VELMORA_VECTOR_CLONES void markPeaks (int last, float threshold, const float* __restrict magnitude, int* __restrict flag) noexcept
+{
+    for (int i = 1; i <= last; ++i)
+    {
+        const float m = magnitude[i];
+        flag[i] = (m > threshold) & (m > magnitude[i - 1]) & (m >= magnitude[i + 1]);
+    }
+}
+
 // magnitude x (cos, sin) of each bin's locked phase.
 VELMORA_VECTOR_CLONES void rotate (int count, const float* __restrict magnitude, const float* __restrict lockedPhase,
                                    float* __restrict shiftedReal, float* __restrict shiftedImag) noexcept
@@ -158,8 +169,9 @@ void VocoderShifter::processFrame() noexcept
         synthesisImag[(size_t) target] += shiftedImag[(size_t) k];
     }
 
-    // Bins that received nothing keep their last output phase.
-    updatePhases (1, numBins - 1, synthesisReal.data(), synthesisImag.data(), synthesisPhase.data());
+    // Bins that received nothing keep their last output phase; above the
+    // highest target none received anything.
+    updatePhases (1, highestTarget + 1, synthesisReal.data(), synthesisImag.data(), synthesisPhase.data());
 
     // DC and Nyquist stay zero: no target ever lands there.
     fft.inverse (synthesisReal.data(), synthesisImag.data(), data);
@@ -198,13 +210,13 @@ void VocoderShifter::mapRegions() noexcept
     if (numBins >= 3)
     {
         const float threshold = largestOf (mag, numBins) * 1.0e-6f;
+        markPeaks (numBins - 2, threshold, mag, peakFlag.data());
+        const int* flags = peakFlag.data();
+        int* found = peaks.data();
         for (int i = 1; i <= numBins - 2; ++i)
         {
-            const float m = mag[i];
-            const int peak = (m > threshold) & (m > mag[i - 1]) & (m >= mag[i + 1]);
-            peakFlag[(size_t) i] = peak;
-            peaks[(size_t) numPeaks] = i;
-            numPeaks += peak;
+            found[numPeaks] = i;
+            numPeaks += flags[i];
         }
     }
 
@@ -239,6 +251,7 @@ void VocoderShifter::mapRegions() noexcept
     // Where each region's peak lands and the phase it starts from there. A
     // dropped peak (shifted onto 0, N/2 or beyond) gets a shift that sends
     // its whole region out of range.
+    int highest = 0;
     for (int j = 0; j < numPeaks; ++j)
     {
         const int p = peaks[(size_t) j];
@@ -249,7 +262,10 @@ void VocoderShifter::mapRegions() noexcept
         regionPeakPhase[(size_t) j] = phase[p];
         regionShift[(size_t) j] = kept ? q - p : -2 * numBins;
         regionMark[(size_t) regionStart[(size_t) j]] = 1;
+        const int reach = std::min (regionStart[(size_t) j + 1] - 1 + q - p, numBins - 2);
+        highest = kept && reach > highest ? reach : highest;
     }
+    highestTarget = highest;
 
     // Identity phase locking: every bin of a region keeps its phase offset to
     // the region's peak. Bins whose target falls outside 1 ... numBins - 2 get none.

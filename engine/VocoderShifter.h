@@ -47,6 +47,8 @@ struct VocoderShifter
     std::vector<int> regionShift;
     std::vector<float> regionBase;
     std::vector<float> regionPeakPhase;
+    // The highest output bin this frame's regions reach (0: none).
+    int highestTarget = 0;
 
     void prepare (double sampleRate);
 
@@ -76,7 +78,7 @@ struct VocoderShifter
 
     // The frame's middle: from magnitude, analysisPhase, trueBin, synthesisPhase
     // and ratio, the peaks, their regions, and each bin's target and locked
-    // phase (binTarget, lockedPhase).
+    // phase (binTarget, lockedPhase), and highestTarget.
     void mapRegions() noexcept;
 
     void flush() noexcept;
