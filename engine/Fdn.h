@@ -10,6 +10,7 @@
 #include "engine/MathConstants.h"
 #include "engine/OnePole.h"
 #include "engine/Settings.h"
+#include "engine/VectorClones.h"
 
 namespace velmora
 {
@@ -35,6 +36,11 @@ struct Fdn
     // The damping a network has until it is first configured.
     static constexpr double initialDampingHz = 9000.0;
 
+    // The modulation is computed a few samples ahead, phases and sines of all
+    // lines in one pass: the sine polynomials then run side by side on SIMD
+    // lanes instead of as a long dependency chain inside every sample.
+    static constexpr int lfoAhead = 32;
+
     double sampleRate = 48000.0;
     std::array<std::vector<float>, numLines> lines;
     int length = 1;
@@ -46,6 +52,10 @@ struct Fdn
     float dampState[numLines] {};
     double lfoPhase[numLines] {};
     double lfoIncrement[numLines] {};
+    // The next lfoAhead samples' phases and sines; lfoUsed of them consumed.
+    double aheadPhase[lfoAhead][numLines] {};
+    float aheadSine[lfoAhead][numLines] {};
+    int lfoUsed = lfoAhead;
     float delaySmoothing = 0.0f;
     float dampingCoefficient = 0.0f;
     float decaySeconds = 4.0f;
@@ -68,6 +78,7 @@ struct Fdn
             lfoIncrement[i] = lfoRateHz[i] / newSampleRate;
             dampState[i] = 0.0f;
         }
+        lfoUsed = lfoAhead;
         snapDelays = true;
     }
 
@@ -155,14 +166,19 @@ struct Fdn
         float r[numLines];
         float v[numLines];
 
+        if (lfoUsed == lfoAhead)
+            computeModulationAhead();
+        const auto& phase = aheadPhase[lfoUsed];
+        const auto& sine = aheadSine[lfoUsed];
+        ++lfoUsed;
+
         // Smoothed delays and LFOs first: a branch-free pass over the lines the
         // compiler runs on SIMD lanes; the reads that need them follow.
         for (int i = 0; i < numLines; ++i)
         {
             currentDelay[i] = targetDelay[i] + delaySmoothing * (currentDelay[i] - targetDelay[i]);
-            const double p = lfoPhase[i] + lfoIncrement[i];
-            lfoPhase[i] = p >= 1.0 ? p - 1.0 : p;
-            r[i] = (currentDelay[i] + m) + m * (float) fastmath::sinCycles (lfoPhase[i]);
+            lfoPhase[i] = phase[i];
+            r[i] = (currentDelay[i] + m) + m * sine[i];
         }
 
         readAll (r, v);
@@ -195,6 +211,33 @@ struct Fdn
             writeIndex = 0;
     }
 
+    // The phases of the next lfoAhead samples from lfoPhase, each line's
+    // p = p + increment, wrapped into [0, 1), and sin (2 pi p) of each.
+    void computeModulationAhead() noexcept
+    {
+        advanceModulation (lfoPhase, lfoIncrement, aheadPhase, aheadSine);
+        lfoUsed = 0;
+    }
+
+    VELMORA_VECTOR_CLONES static void advanceModulation (const double* start, const double* increment,
+                                                         double (*phases)[numLines], float (*sines)[numLines]) noexcept
+    {
+        double p[numLines];
+        for (int i = 0; i < numLines; ++i)
+            p[i] = start[i];
+        for (int n = 0; n < lfoAhead; ++n)
+            for (int i = 0; i < numLines; ++i)
+            {
+                const double next = p[i] + increment[i];
+                p[i] = next >= 1.0 ? next - 1.0 : next;
+                phases[n][i] = p[i];
+            }
+        const double* flatPhases = phases[0];
+        float* flatSines = sines[0];
+        for (int k = 0; k < lfoAhead * numLines; ++k)
+            flatSines[k] = (float) fastmath::sinCycles (flatPhases[k]);
+    }
+
     // Moves the LFOs on by `samples` steps without processing: while the engine
     // sleeps, modulation keeps its time.
     void skip (long long samples) noexcept
@@ -204,6 +247,7 @@ struct Fdn
             const double p = lfoPhase[i] + (double) samples * lfoIncrement[i];
             lfoPhase[i] = p - std::floor (p);
         }
+        lfoUsed = lfoAhead;
     }
 
     // Copies the whole running state of a network prepared for the same rate,
@@ -228,6 +272,7 @@ struct Fdn
         modulationDepth = other.modulationDepth;
         normalisation = other.normalisation;
         snapDelays = other.snapDelays;
+        lfoUsed = lfoAhead;
     }
 
     // Adds weight x another network's lines and damping states into this one.
