@@ -7,6 +7,7 @@
 
 #include "engine/FastMath.h"
 #include "engine/Hermite.h"
+#include "engine/VectorClones.h"
 
 namespace velmora
 {
@@ -37,6 +38,7 @@ struct GrainShifter
         buffer.assign ((size_t) size, 0.0f);
         writeIndex = 0;
         phase = 0.0;
+        ahead.valid = false;
     }
 
     // Where a tap reads and how much it weighs: a function of the phase and
@@ -48,15 +50,27 @@ struct GrainShifter
         float weight;
     };
 
-    Tap tap (double offset) const noexcept
+    // The two taps, half a grain apart.
+    struct Taps
     {
-        const double q = phase + offset;
-        const double p = q - std::floor (q);
-        const double w = fastmath::sinCycles (0.5 * p); // sin (pi p)
-        const double pos = (double) writeIndex - (double) ((float) p * grainLength + 2.0f);
-        const double k = std::floor (pos);
-        return { (std::uint32_t) (std::int64_t) k, (float) (pos - k), (float) (w * w) };
-    }
+        Tap a, b;
+    };
+
+    // The taps of the next tapsAhead samples are computed in one pass, their
+    // sine windows side by side on SIMD lanes rather than inside every sample.
+    static constexpr int tapsAhead = 32;
+    static constexpr double tapOffsets[2] { 0.0, 0.5 };
+
+    struct Ahead
+    {
+        std::uint32_t base[2][tapsAhead] {};
+        float fraction[2][tapsAhead] {};
+        float weight[2][tapsAhead] {};
+        std::uint32_t start = 0; // the write position of the first entry
+        float ratio = 0.0f;      // the ratio the phases advanced by
+        bool valid = false;
+    };
+    Ahead ahead;
 
     float read (const Tap& t) const noexcept
     {
@@ -65,13 +79,60 @@ struct GrainShifter
                         buffer[(t.base + 2) & m], t.fraction);
     }
 
-    // The two taps, half a grain apart.
-    struct Taps
+    Taps taps() noexcept
     {
-        Tap a, b;
-    };
+        auto n = writeIndex - ahead.start;
+        if (! ahead.valid || n >= (std::uint32_t) tapsAhead || ahead.ratio != ratio)
+        {
+            computeTapsAhead();
+            n = 0;
+        }
+        const auto entry = [this, n] (int tap) { return Tap { ahead.base[tap][n], ahead.fraction[tap][n], ahead.weight[tap][n] }; };
+        return { entry (0), entry (1) };
+    }
 
-    Taps taps() const noexcept { return { tap (0.0), tap (0.5) }; }
+    // The phases of the next tapsAhead samples, as advance() will step them,
+    // then each sample's two taps.
+    void computeTapsAhead() noexcept
+    {
+        double phases[tapsAhead];
+        double p = phase;
+        const double step = (1.0 - (double) ratio) / (double) grainLength;
+        for (auto& entry : phases)
+        {
+            entry = p;
+            const double next = p + step;
+            p = next - std::floor (next);
+        }
+        computeTaps (phases, writeIndex, grainLength, ahead);
+        ahead.start = writeIndex;
+        ahead.ratio = ratio;
+        ahead.valid = true;
+    }
+
+    // A tap at phase q = phase + offset, p = q - floor(q): weight sin^2 (pi p),
+    // reading p grain lengths plus two samples behind the write position.
+    VELMORA_VECTOR_CLONES static void computeTaps (const double* phases, std::uint32_t write, float grainLength, Ahead& out) noexcept
+    {
+        for (int tap = 0; tap < 2; ++tap)
+        {
+            double position[tapsAhead];
+            for (int n = 0; n < tapsAhead; ++n)
+            {
+                const double q = phases[n] + tapOffsets[tap];
+                const double p = q - std::floor (q);
+                const double w = fastmath::sinCycles (0.5 * p); // sin (pi p)
+                out.weight[tap][n] = (float) (w * w);
+                position[n] = (double) (std::uint32_t) (write + (std::uint32_t) n) - (double) ((float) p * grainLength + 2.0f);
+            }
+            for (int n = 0; n < tapsAhead; ++n)
+            {
+                const double k = std::floor (position[n]);
+                out.base[tap][n] = (std::uint32_t) (std::int64_t) k;
+                out.fraction[tap][n] = (float) (position[n] - k);
+            }
+        }
+    }
 
     float output (const Taps& t) const noexcept { return (read (t.a) * t.a.weight + 0.0f) + read (t.b) * t.b.weight; }
 
@@ -99,6 +160,7 @@ struct GrainShifter
         const double next = phase + (double) samples * ((1.0 - (double) ratio) / (double) grainLength);
         phase = next - std::floor (next);
         writeIndex += (std::uint32_t) samples;
+        ahead.valid = false;
     }
 
     bool inStepWith (const GrainShifter& other) const noexcept
@@ -132,6 +194,7 @@ struct GrainShifter
         std::fill (buffer.begin(), buffer.end(), 0.0f);
         writeIndex = 0;
         phase = 0.0;
+        ahead.valid = false;
     }
 };
 } // namespace velmora
