@@ -15,9 +15,9 @@ namespace
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 
-void reportRealtimeFactor (benchmark::State& state)
+void reportRealtimeFactor (benchmark::State& state, int samplesPerIteration = blockSize)
 {
-    state.counters["realtime_factor"] = benchmark::Counter ((double) state.iterations() * blockSize / sampleRate,
+    state.counters["realtime_factor"] = benchmark::Counter ((double) state.iterations() * samplesPerIteration / sampleRate,
                                                             benchmark::Counter::kIsRate);
 }
 
@@ -26,25 +26,26 @@ struct Bench
 {
     velmora::Engine engine;
     velmora::Settings settings = Parameters::defaults();
+    int samplesPerBlock = blockSize;
     juce::AudioBuffer<float> buffer { 2, blockSize };
 
-    void block()
+    void processBlock()
     {
         engine.setSettings (settings);
         auto* const* channels = buffer.getArrayOfWritePointers();
-        engine.process (channels, channels, 2, blockSize);
+        engine.process (channels, channels, 2, samplesPerBlock);
     }
 
     // Prepared, then a click rung through for a while so the tail is dense.
     void prepareAndWarmUp()
     {
         engine.setSettings (settings);
-        engine.prepare (sampleRate, blockSize);
-        for (int i = 0; i < 200; ++i)
+        engine.prepare (sampleRate, samplesPerBlock);
+        for (int i = 0; i < 200 * blockSize / samplesPerBlock; ++i)
         {
             buffer.clear();
             buffer.setSample (0, 0, 0.5f);
-            block();
+            processBlock();
         }
     }
 
@@ -59,19 +60,29 @@ struct Bench
 
         for (auto _ : state)
         {
-            buffer.copyFrom (0, 0, noise.data() + start, blockSize);
-            buffer.copyFrom (1, 0, noise.data() + start + blockSize / 2, blockSize);
-            start = (start + blockSize) % span;
-            block();
+            buffer.copyFrom (0, 0, noise.data() + start, samplesPerBlock);
+            buffer.copyFrom (1, 0, noise.data() + start + blockSize / 2, samplesPerBlock);
+            start = (start + (size_t) samplesPerBlock) % span;
+            processBlock();
             benchmark::DoNotOptimize (buffer.getReadPointer (0));
         }
-        reportRealtimeFactor (state);
+        reportRealtimeFactor (state, samplesPerBlock);
     }
 };
 
 void BM_DefaultSettings (benchmark::State& state)
 {
     auto bench = std::make_unique<Bench>();
+    bench->prepareAndWarmUp();
+    bench->run (state);
+}
+
+// The same with the 64-sample blocks of a low-latency session: what the block
+// settings cost shows here.
+void BM_DefaultSettingsSmallBlocks (benchmark::State& state)
+{
+    auto bench = std::make_unique<Bench>();
+    bench->samplesPerBlock = 64;
     bench->prepareAndWarmUp();
     bench->run (state);
 }
@@ -94,11 +105,11 @@ void BM_DualFrozenTwoLayers (benchmark::State& state)
     for (int i = 0; i < 100; ++i)
     {
         bench->buffer.clear();
-        bench->block();
+        bench->processBlock();
     }
     bench->engine.requestRefreeze();
     for (int i = 0; i < 20; ++i)
-        bench->block();
+        bench->processBlock();
     const auto& freeze = bench->engine.freeze();
     if (! (freeze.layer (0).active && freeze.layer (1).active))
         state.SkipWithError ("expected two active layers");
@@ -114,14 +125,14 @@ void BM_SilenceAsleep (benchmark::State& state)
     for (int i = 0; i < 4000 && ! bench->engine.isAsleep(); ++i)
     {
         bench->buffer.clear();
-        bench->block();
+        bench->processBlock();
     }
     if (! bench->engine.isAsleep())
         state.SkipWithError ("the engine did not fall asleep");
     for (auto _ : state)
     {
         bench->buffer.clear();
-        bench->block();
+        bench->processBlock();
         benchmark::DoNotOptimize (bench->buffer.getReadPointer (0));
     }
     reportRealtimeFactor (state);
@@ -177,6 +188,7 @@ void BM_PreparedInstanceMemory (benchmark::State& state)
 } // namespace
 
 BENCHMARK (BM_DefaultSettings)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_DefaultSettingsSmallBlocks)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_VocoderMode)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_DualFrozenTwoLayers)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_SilenceAsleep)->Unit (benchmark::kMicrosecond);

@@ -335,8 +335,10 @@ TEST (Fdn, ACopyRunsIdenticallyToItsOriginal)
     for (int i = 0; i < 5000; ++i)
         original.process (noise (random), noise (random), l, r, 0.0f);
 
-    Fdn copy;
-    copy.prepare (48000.0);
+    // The copy has been running on its own before: nothing of that may remain.
+    auto copy = preparedNetwork (48000.0, 20.0f, 1.0f, 3000.0f, 100.0f);
+    for (int i = 0; i < 7; ++i)
+        copy.process (noise (random), noise (random), l, r, 0.0f);
     copy.copyFrom (original);
     for (int i = 0; i < 5000; ++i)
     {
@@ -346,5 +348,34 @@ TEST (Fdn, ACopyRunsIdenticallyToItsOriginal)
         copy.process (inL, inR, l2, r2, 0.3f);
         ASSERT_EQ (l, l2) << i;
         ASSERT_EQ (r, r2) << i;
+    }
+}
+
+// While the engine sleeps the network skips whole blocks; afterwards its
+// modulation must carry on from the skipped-to phase exactly as a network
+// that starts there.
+TEST (Fdn, AfterASkipTheModulationCarriesOnFromTheNewPhase)
+{
+    for (const long long skipped : { 5LL, 31LL, 32LL, 48000LL })
+    {
+        auto skipping = preparedNetwork (48000.0, 60.0f, 3.0f, 8000.0f, 100.0f);
+        std::minstd_rand random (9);
+        std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+        float l, r;
+        for (int i = 0; i < 40; ++i)
+            skipping.process (noise (random), noise (random), l, r, 0.0f);
+        skipping.skip (skipped);
+
+        auto reference = preparedNetwork (48000.0, 60.0f, 3.0f, 8000.0f, 100.0f);
+        reference.copyFrom (skipping);
+        for (int i = 0; i < 100; ++i)
+        {
+            const float inL = noise (random), inR = noise (random);
+            float l2, r2;
+            skipping.process (inL, inR, l, r, 0.0f);
+            reference.process (inL, inR, l2, r2, 0.0f);
+            ASSERT_EQ (l, l2) << skipped << " skipped, sample " << i;
+            ASSERT_EQ (r, r2) << skipped << " skipped, sample " << i;
+        }
     }
 }

@@ -222,6 +222,31 @@ TEST (PitchShifters, FlushRestartsLikeAFreshInstance)
     }
 }
 
+// A skip (the engine asleep) moves the grain phase and write position on;
+// the shifter must then play exactly as one that starts from there.
+TEST (GrainShifter, AfterASkipTheGrainsCarryOnFromTheNewPhase)
+{
+    const auto history = noise (40, 6);
+    const auto input = noise (200, 7);
+    for (const long long skipped : { 5LL, 31LL, 32LL, 777LL })
+    {
+        GrainShifter skipping;
+        skipping.prepare (fs);
+        skipping.ratio = 0.5f;
+        run (skipping, history);
+        skipping.skip (skipped);
+
+        GrainShifter reference;
+        reference.prepare (fs);
+        reference.ratio = skipping.ratio;
+        reference.buffer = skipping.buffer;
+        reference.phase = skipping.phase;
+        reference.writeIndex = skipping.writeIndex;
+
+        EXPECT_EQ (run (skipping, input), run (reference, input)) << skipped << " skipped";
+    }
+}
+
 TEST (VocoderShifter, FrameSizesFollowTheSampleRate)
 {
     const struct { double fs; int order, size, hop, bins; } cases[] {
