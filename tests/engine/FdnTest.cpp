@@ -362,7 +362,7 @@ TEST (Fdn, AfterASkipTheModulationCarriesOnFromTheNewPhase)
         std::minstd_rand random (9);
         std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
         float l, r;
-        for (int i = 0; i < 40; ++i)
+        for (int i = 0; i < 5000; ++i) // lines full, the look-ahead part used
             skipping.process (noise (random), noise (random), l, r, 0.0f);
         skipping.skip (skipped);
 

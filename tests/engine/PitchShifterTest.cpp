@@ -226,7 +226,7 @@ TEST (PitchShifters, FlushRestartsLikeAFreshInstance)
 // the shifter must then play exactly as one that starts from there.
 TEST (GrainShifter, AfterASkipTheGrainsCarryOnFromTheNewPhase)
 {
-    const auto history = noise (40, 6);
+    const auto history = noise (3000, 6);
     const auto input = noise (200, 7);
     for (const long long skipped : { 5LL, 31LL, 32LL, 777LL })
     {
