@@ -88,8 +88,8 @@ struct RealFft
 private:
     // Bins 1 ... m-1 from the half-size transform f:
     // X[k] = E[k] + W^k O[k], with E and O the spectra of the even and odd samples.
-    static void separate (int m, const float* __restrict fr, const float* __restrict fi, const float* __restrict wr,
-                          const float* __restrict wi, float* __restrict re, float* __restrict im) noexcept
+    VELMORA_VECTOR_CLONES static void separate (int m, const float* __restrict fr, const float* __restrict fi, const float* __restrict wr,
+                                                const float* __restrict wi, float* __restrict re, float* __restrict im) noexcept
     {
         for (int k = 1; k < m; ++k)
         {
@@ -103,7 +103,7 @@ private:
     // The half-size signal z whose transform holds bins 0 ... m:
     // E = (X[k] + conj X[m-k]) / 2, O = (X[k] - conj X[m-k]) conj(W^k) / 2, Z = E + i O.
     // The 1/m of the inverse is folded into the halves as scale = 1/N (exact: powers of two).
-    static void combine (int m, float scale, const float* __restrict re, const float* __restrict im,
+    VELMORA_VECTOR_CLONES static void combine (int m, float scale, const float* __restrict re, const float* __restrict im,
                          const float* __restrict wr, const float* __restrict wi, float* __restrict zr,
                          float* __restrict zi) noexcept
     {
