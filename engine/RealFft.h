@@ -46,11 +46,7 @@ struct RealFft
         const int m = size / 2;
         float* zr = packed.data();
         float* zi = zr + m;
-        for (int n = 0; n < m; ++n)
-        {
-            zr[n] = input[2 * n];
-            zi[n] = input[2 * n + 1];
-        }
+        deinterleave (m, input, zr, zi);
 
         float* fr = transformed.data();
         float* fi = fr + m;
@@ -78,14 +74,29 @@ struct RealFft
         float* fi = fr + m;
         half.perform (zi, zr, fi, fr);
 
-        for (int n = 0; n < m; ++n)
-        {
-            out[2 * n] = fr[n];
-            out[2 * n + 1] = fi[n];
-        }
+        interleave (m, fr, fi, out);
     }
 
 private:
+    // Even samples to a, odd ones to b, and back.
+    VELMORA_VECTOR_CLONES static void deinterleave (int m, const float* __restrict in, float* __restrict a, float* __restrict b) noexcept
+    {
+        for (int n = 0; n < m; ++n)
+        {
+            a[n] = in[2 * n];
+            b[n] = in[2 * n + 1];
+        }
+    }
+
+    VELMORA_VECTOR_CLONES static void interleave (int m, const float* __restrict a, const float* __restrict b, float* __restrict out) noexcept
+    {
+        for (int n = 0; n < m; ++n)
+        {
+            out[2 * n] = a[n];
+            out[2 * n + 1] = b[n];
+        }
+    }
+
     // Bins 1 ... m-1 from the half-size transform f:
     // X[k] = E[k] + W^k O[k], with E and O the spectra of the even and odd samples.
     VELMORA_VECTOR_CLONES static void separate (int m, const float* __restrict fr, const float* __restrict fi, const float* __restrict wr,

@@ -63,6 +63,20 @@ VELMORA_VECTOR_CLONES void markPeaks (int last, float threshold, const float* __
     }
 }
 
+// The analysis window: out = x w.
+VELMORA_VECTOR_CLONES void applyWindow (int count, const float* __restrict x, const float* __restrict w, float* __restrict out) noexcept
+{
+    for (int k = 0; k < count; ++k)
+        out[k] = x[k] * w[k];
+}
+
+// The synthesis window and overlap-add: sum += (y w) / 3.
+VELMORA_VECTOR_CLONES void overlapAdd (int count, const float* __restrict y, const float* __restrict w, float* __restrict sum) noexcept
+{
+    for (int k = 0; k < count; ++k)
+        sum[k] += (y[k] * w[k]) * overlapGain;
+}
+
 // magnitude x (cos, sin) of each bin's locked phase.
 VELMORA_VECTOR_CLONES void rotate (int count, const float* __restrict magnitude, const float* __restrict lockedPhase,
                                    float* __restrict shiftedReal, float* __restrict shiftedImag) noexcept
@@ -144,8 +158,7 @@ void VocoderShifter::processFrame() noexcept
         return;
     }
 
-    for (int k = 0; k < n; ++k)
-        data[k] = inputQueue[(size_t) k] * window[(size_t) k];
+    applyWindow (n, inputQueue.data(), window.data(), data);
 
     // The spectrum replaces the frame: real parts from fftBuffer[0], imaginary from fftBuffer[N].
     const float* binRe = data;
@@ -176,8 +189,7 @@ void VocoderShifter::processFrame() noexcept
     // DC and Nyquist stay zero: no target ever lands there.
     fft.inverse (synthesisReal.data(), synthesisImag.data(), data);
 
-    for (int k = 0; k < n; ++k)
-        overlapBuffer[(size_t) k] += (data[k] * window[(size_t) k]) * overlapGain;
+    overlapAdd (n, data, window.data(), overlapBuffer.data());
 
     endFrame();
 }
