@@ -36,22 +36,6 @@ VELMORA_VECTOR_CLONES void analyse (int count, float omega, const float* __restr
     }
 }
 
-// Eight running maxima keep the comparisons independent; values are >= 0.
-float largestOf (const float* values, int count) noexcept
-{
-    float lanes[8] {};
-    int k = 0;
-    for (; k + 8 <= count; k += 8)
-        for (int j = 0; j < 8; ++j)
-            lanes[j] = values[k + j] > lanes[j] ? values[k + j] : lanes[j];
-    float largest = 0.0f;
-    for (; k < count; ++k)
-        largest = values[k] > largest ? values[k] : largest;
-    for (float v : lanes)
-        largest = v > largest ? v : largest;
-    return largest;
-}
-
 // flag[i] = 1 where bin i, 1 <= i <= last, is a peak: above the threshold,
 // above its lower neighbour and not below its upper one.
 VELMORA_VECTOR_CLONES void markPeaks (int last, float threshold, const float* __restrict magnitude, int* __restrict flag) noexcept
@@ -221,7 +205,7 @@ void VocoderShifter::mapRegions() noexcept
     int numPeaks = 0;
     if (numBins >= 3)
     {
-        const float threshold = largestOf (mag, numBins) * 1.0e-6f;
+        const float threshold = std::max (juce::FloatVectorOperations::findMaximum (mag, numBins), 0.0f) * 1.0e-6f;
         markPeaks (numBins - 2, threshold, mag, peakFlag.data());
         const int* flags = peakFlag.data();
         int* found = peaks.data();
