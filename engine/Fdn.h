@@ -10,7 +10,6 @@
 #include "engine/MathConstants.h"
 #include "engine/OnePole.h"
 #include "engine/Settings.h"
-#include "engine/VectorClones.h"
 
 namespace velmora
 {
@@ -213,30 +212,7 @@ struct Fdn
 
     // The phases of the next lfoAhead samples from lfoPhase, each line's
     // p = p + increment, wrapped into [0, 1), and sin (2 pi p) of each.
-    void computeModulationAhead() noexcept
-    {
-        advanceModulation (lfoPhase, lfoIncrement, aheadPhase, aheadSine);
-        lfoUsed = 0;
-    }
-
-    VELMORA_VECTOR_CLONES static void advanceModulation (const double* start, const double* increment,
-                                                         double (*phases)[numLines], float (*sines)[numLines]) noexcept
-    {
-        double p[numLines];
-        for (int i = 0; i < numLines; ++i)
-            p[i] = start[i];
-        for (int n = 0; n < lfoAhead; ++n)
-            for (int i = 0; i < numLines; ++i)
-            {
-                const double next = p[i] + increment[i];
-                p[i] = next >= 1.0 ? next - 1.0 : next;
-                phases[n][i] = p[i];
-            }
-        const double* flatPhases = phases[0];
-        float* flatSines = sines[0];
-        for (int k = 0; k < lfoAhead * numLines; ++k)
-            flatSines[k] = (float) fastmath::sinCycles (flatPhases[k]);
-    }
+    void computeModulationAhead() noexcept;
 
     // Moves the LFOs on by `samples` steps without processing: while the engine
     // sleeps, modulation keeps its time.

@@ -7,7 +7,6 @@
 
 #include "engine/FastMath.h"
 #include "engine/Hermite.h"
-#include "engine/VectorClones.h"
 
 namespace velmora
 {
@@ -92,47 +91,10 @@ struct GrainShifter
     }
 
     // The phases of the next tapsAhead samples, as advance() will step them,
-    // then each sample's two taps.
-    void computeTapsAhead() noexcept
-    {
-        double phases[tapsAhead];
-        double p = phase;
-        const double step = (1.0 - (double) ratio) / (double) grainLength;
-        for (auto& entry : phases)
-        {
-            entry = p;
-            const double next = p + step;
-            p = next - std::floor (next);
-        }
-        computeTaps (phases, writeIndex, grainLength, ahead);
-        ahead.start = writeIndex;
-        ahead.ratio = ratio;
-        ahead.valid = true;
-    }
-
-    // A tap at phase q = phase + offset, p = q - floor(q): weight sin^2 (pi p),
-    // reading p grain lengths plus two samples behind the write position.
-    VELMORA_VECTOR_CLONES static void computeTaps (const double* phases, std::uint32_t write, float grainLength, Ahead& out) noexcept
-    {
-        for (int tap = 0; tap < 2; ++tap)
-        {
-            double position[tapsAhead];
-            for (int n = 0; n < tapsAhead; ++n)
-            {
-                const double q = phases[n] + tapOffsets[tap];
-                const double p = q - std::floor (q);
-                const double w = fastmath::sinCycles (0.5 * p); // sin (pi p)
-                out.weight[tap][n] = (float) (w * w);
-                position[n] = (double) (std::uint32_t) (write + (std::uint32_t) n) - (double) ((float) p * grainLength + 2.0f);
-            }
-            for (int n = 0; n < tapsAhead; ++n)
-            {
-                const double k = std::floor (position[n]);
-                out.base[tap][n] = (std::uint32_t) (std::int64_t) k;
-                out.fraction[tap][n] = (float) (position[n] - k);
-            }
-        }
-    }
+    // then each sample's two taps: at phase q = phase + offset, p = q - floor(q),
+    // weight sin^2 (pi p), reading p grain lengths plus two samples behind the
+    // write position.
+    void computeTapsAhead() noexcept;
 
     float output (const Taps& t) const noexcept { return (read (t.a) * t.a.weight + 0.0f) + read (t.b) * t.b.weight; }
 
