@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <numeric>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace
@@ -83,6 +84,21 @@ void feedPulse (Fdn& fdn, float freeze = 0.0f)
         const auto x = (float) (0.5 - 0.5 * std::cos (2.0 * pi * i / width));
         float l, r;
         fdn.process (x, -x, l, r, freeze);
+    }
+}
+
+// Feeds both networks the same noise; every output sample must match exactly.
+void expectIdenticalRuns (Fdn& a, Fdn& b, int samples, float freeze, std::minstd_rand& random, const std::string& label)
+{
+    std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+    for (int i = 0; i < samples; ++i)
+    {
+        const float inL = noise (random), inR = noise (random);
+        float aL, aR, bL, bR;
+        a.process (inL, inR, aL, aR, freeze);
+        b.process (inL, inR, bL, bR, freeze);
+        ASSERT_EQ (aL, bL) << label << ", sample " << i;
+        ASSERT_EQ (aR, bR) << label << ", sample " << i;
     }
 }
 } // namespace
@@ -340,15 +356,7 @@ TEST (Fdn, ACopyRunsIdenticallyToItsOriginal)
     for (int i = 0; i < 7; ++i)
         copy.process (noise (random), noise (random), l, r, 0.0f);
     copy.copyFrom (original);
-    for (int i = 0; i < 5000; ++i)
-    {
-        const float inL = noise (random), inR = noise (random);
-        float l2, r2;
-        original.process (inL, inR, l, r, 0.3f);
-        copy.process (inL, inR, l2, r2, 0.3f);
-        ASSERT_EQ (l, l2) << i;
-        ASSERT_EQ (r, r2) << i;
-    }
+    expectIdenticalRuns (original, copy, 5000, 0.3f, random, "copy");
 }
 
 // While the engine sleeps the network skips whole blocks; afterwards its
@@ -368,14 +376,6 @@ TEST (Fdn, AfterASkipTheModulationCarriesOnFromTheNewPhase)
 
         auto reference = preparedNetwork (48000.0, 60.0f, 3.0f, 8000.0f, 100.0f);
         reference.copyFrom (skipping);
-        for (int i = 0; i < 100; ++i)
-        {
-            const float inL = noise (random), inR = noise (random);
-            float l2, r2;
-            skipping.process (inL, inR, l, r, 0.0f);
-            reference.process (inL, inR, l2, r2, 0.0f);
-            ASSERT_EQ (l, l2) << skipped << " skipped, sample " << i;
-            ASSERT_EQ (r, r2) << skipped << " skipped, sample " << i;
-        }
+        expectIdenticalRuns (skipping, reference, 100, 0.0f, random, std::to_string (skipped) + " skipped");
     }
 }
