@@ -38,7 +38,7 @@ void GrainShifter::computeTapsAhead() noexcept
 {
     double phases[tapsAhead];
     double p = phase;
-    const double step = (1.0 - (double) ratio) / (double) grainLength;
+    const double step = phaseStep();
     for (auto& entry : phases)
     {
         entry = p;

@@ -100,9 +100,13 @@ struct GrainShifter
 
     void write (float x) noexcept { buffer[writeIndex & (std::uint32_t) mask] = x; }
 
+    // How far the grain phase moves per sample: the taps' delay grows by
+    // (1 - ratio) samples per sample, over a grain.
+    double phaseStep() const noexcept { return (1.0 - (double) ratio) / (double) grainLength; }
+
     void advance() noexcept
     {
-        const double next = phase + (1.0 - (double) ratio) / (double) grainLength;
+        const double next = phase + phaseStep();
         phase = next - std::floor (next);
         ++writeIndex;
     }
@@ -119,7 +123,7 @@ struct GrainShifter
     // processing, as silent input would.
     void skip (long long samples) noexcept
     {
-        const double next = phase + (double) samples * ((1.0 - (double) ratio) / (double) grainLength);
+        const double next = phase + (double) samples * phaseStep();
         phase = next - std::floor (next);
         writeIndex += (std::uint32_t) samples;
         ahead.valid = false;
