@@ -5,7 +5,6 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/FastMath.h"
 #include "engine/Hermite.h"
 #include "engine/MathConstants.h"
 #include "engine/OnePole.h"

@@ -1,5 +1,6 @@
 #include "engine/GrainShifter.h"
 
+#include "engine/FastMath.h"
 #include "engine/VectorClones.h"
 
 namespace velmora

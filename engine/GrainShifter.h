@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/FastMath.h"
 #include "engine/Hermite.h"
 
 namespace velmora
