@@ -118,6 +118,13 @@ struct GrainShifter
         return y;
     }
 
+    // Takes a sample into the buffer and moves on without computing an output.
+    void listen (float x) noexcept
+    {
+        write (x);
+        advance();
+    }
+
     // Moves the grain phase and write position on by `samples` without
     // processing, as silent input would.
     void skip (long long samples) noexcept

@@ -41,6 +41,10 @@ struct ShimmerPath
     float powerSmoothing = 0.0f;
     float bloomCoefficient = 0.0f;
     bool bloomEnabled = false;
+    // Whether each pair of shifters is heard this block (its weight is not
+    // resting at 0). Unheard shifters keep their buffers and phases current
+    // but skip (grains) or defer (vocoder) the output.
+    bool grainsHeard = true;
 
     ShimmerPath()
     {
@@ -71,6 +75,7 @@ struct ShimmerPath
 
         shimmerPower = bloomPower = 0.0f;
         powerSmoothing = onePoleCoefficient (powerSeconds, sampleRate);
+        updateListening();
     }
 
     // Block settings: the interval, the bloom time, the band limit below the
@@ -93,6 +98,17 @@ struct ShimmerPath
 
         grainsMix.setTargetValue (vocoder ? 0.0f : 1.0f);
         vocoderMix.setTargetValue (vocoder ? 1.0f : 0.0f);
+        updateListening();
+    }
+
+    // A weight resting at 0 multiplies the shifters' output by 0 for the whole
+    // block, so nobody can hear it.
+    void updateListening() noexcept
+    {
+        const auto heard = [] (const juce::SmoothedValue<float>& weight) { return weight.isSmoothing() || weight.getCurrentValue() != 0.0f; };
+        grainsHeard = heard (grainsMix);
+        for (auto& shifter : vocoderShifters)
+            shifter.setOutputWanted (heard (vocoderMix));
     }
 
     // One sample: the shifted, bloom-weighted return from the tank's previous output.
@@ -105,7 +121,18 @@ struct ShimmerPath
         const float tank[2] { tankL, tankR };
         for (int ch = 0; ch < 2; ++ch)
             limited[ch] = bandLimit2.processSample (ch, bandLimit1.processSample (ch, tank[ch]));
-        GrainShifter::processPair (grainShifters[0], grainShifters[1], limited[0], limited[1], grains[0], grains[1]);
+        if (grainsHeard)
+        {
+            GrainShifter::processPair (grainShifters[0], grainShifters[1], limited[0], limited[1], grains[0], grains[1]);
+        }
+        else
+        {
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                grainShifters[(size_t) ch].listen (limited[ch]);
+                grains[ch] = 0.0f;
+            }
+        }
         for (int ch = 0; ch < 2; ++ch)
         {
             const float v = vocoderShifters[(size_t) ch].processSample (limited[ch]);
@@ -143,11 +170,7 @@ struct ShimmerPath
         for (const auto& shifter : grainShifters)
             scan (shifter.buffer);
         for (const auto& shifter : vocoderShifters)
-        {
-            scan (shifter.inputQueue);
-            scan (shifter.outputBlock);
-            scan (shifter.overlapBuffer);
-        }
+            largest = std::max (largest, shifter.largestMagnitude());
         return largest;
     }
 

@@ -32,18 +32,25 @@ VELMORA_VECTOR_CLONES void analyse (int count, float omega, const float* __restr
         d -= twoPi<float> * fastmath::roundHalfAway (d / twoPi<float>);
         magnitude[k] = std::sqrt (re[k] * re[k] + im[k] * im[k]);
         phase[k] = ph;
-        trueBin[k] = d * 8.0f / twoPi<float> + (float) k;
+        trueBin[k] = d * (float) VocoderShifter::overlapFactor / twoPi<float> + (float) k;
     }
 }
 
-// flag[i] = 1 where bin i, 1 <= i <= last, is a peak: above the threshold,
-// above its lower neighbour and not below its upper one.
-VELMORA_VECTOR_CLONES void markPeaks (int last, float threshold, const float* __restrict magnitude, int* __restrict flag) noexcept
+// What each bin i, 1 <= i <= last, is, as bits of kind[i]: a peak (above
+// the threshold, above its lower neighbour and not below its upper one), the
+// bottom of a valley (not above its lower neighbour, below its upper one), or
+// a peak shape under the threshold.
+constexpr int peakBin = 1, valleyBin = 2, quietPeakBin = 4;
+
+VELMORA_VECTOR_CLONES void classifyBins (int last, float threshold, const float* __restrict magnitude, int* __restrict kind) noexcept
 {
     for (int i = 1; i <= last; ++i)
     {
-        const float m = magnitude[i];
-        flag[i] = (m > threshold) & (m > magnitude[i - 1]) & (m >= magnitude[i + 1]);
+        const float m = magnitude[i], below = magnitude[i - 1], above = magnitude[i + 1];
+        const int top = (m > below) & (m >= above);
+        const int loud = m > threshold;
+        const int valley = (m <= below) & (m < above);
+        kind[i] = (top & loud) * peakBin + valley * valleyBin + (top & (1 - loud)) * quietPeakBin;
     }
 }
 
@@ -90,7 +97,7 @@ void VocoderShifter::prepare (double sampleRate)
 {
     order = sampleRate > 50000.0 ? 12 : 11;
     fftSize = 1 << order;
-    hopSize = fftSize >> 3;
+    hopSize = fftSize / overlapFactor;
     queueStart = fftSize - hopSize;
     numBins = (fftSize >> 1) | 1;
     fft.prepare (order);
@@ -108,13 +115,18 @@ void VocoderShifter::prepare (double sampleRate)
                      &lockedPhase, &shiftedReal, &shiftedImag })
         v->assign (bins, 0.0f);
     peaks.assign (bins, 0);
+    valleyBottoms.assign (bins, 0);
     binTarget.assign (bins, -1);
-    peakFlag.assign (bins, 0);
+    binKind.assign (bins, 0);
     regionMark.assign (bins, 0);
     regionShift.assign (bins, 0);
     regionBase.assign (bins, 0.0f);
     regionPeakPhase.assign (bins, 0.0f);
     regionStart.assign (bins + 1, 0);
+    deferredSpectra.assign ((size_t) overlapFactor * 2 * bins, 0.0f);
+    deferredReach.assign ((size_t) overlapFactor, 0);
+    newestDeferred = pendingFrames = 0;
+    framesSinceSound = overlapFactor;
     queuePosition = queueStart;
 }
 
@@ -122,6 +134,8 @@ void VocoderShifter::flush() noexcept
 {
     for (auto* v : { &inputQueue, &outputBlock, &overlapBuffer, &previousPhase, &synthesisPhase })
         std::fill (v->begin(), v->end(), 0.0f);
+    pendingFrames = 0; // nothing deferred survives: the accumulator is silent
+    framesSinceSound = overlapFactor;
     queuePosition = queueStart;
 }
 
@@ -135,10 +149,14 @@ void VocoderShifter::processFrame() noexcept
     // the shifter starts afresh, as after a flush, and adds nothing. What it
     // plays then depends on what it hears, not on the noise floor of a long
     // silence, so the engine sounds the same after sleeping through one.
-    if (largestMagnitude (inputQueue) < silentMagnitude)
+    if (velmora::largestMagnitude (inputQueue) < silentMagnitude)
     {
         forgetPhases();
-        endFrame();
+        if (outputWanted)
+            shiftOverlap();
+        else
+            deferSynthesis (0);
+        shiftInput();
         return;
     }
 
@@ -170,12 +188,80 @@ void VocoderShifter::processFrame() noexcept
     // highest target none received anything.
     updatePhases (1, highestTarget + 1, synthesisReal.data(), synthesisImag.data(), synthesisPhase.data());
 
-    // DC and Nyquist stay zero: no target ever lands there.
-    fft.inverse (synthesisReal.data(), synthesisImag.data(), data);
+    if (outputWanted)
+    {
+        synthesise (synthesisReal.data(), synthesisImag.data());
+        shiftOverlap();
+    }
+    else
+    {
+        deferSynthesis (highestTarget > 0 ? highestTarget + 1 : 0);
+    }
+    shiftInput();
+}
 
-    overlapAdd (n, data, window.data(), overlapBuffer.data());
+// Inverse transform and overlap-add of one frame's shifted spectrum (bins
+// [0, numBins)). DC and Nyquist stay zero: no target ever lands there.
+void VocoderShifter::synthesise (const float* re, const float* im) noexcept
+{
+    fft.inverse (re, im, fftBuffer.data());
+    overlapAdd (fftSize, fftBuffer.data(), window.data(), overlapBuffer.data());
+}
 
-    endFrame();
+void VocoderShifter::deferSynthesis (int reach) noexcept
+{
+    newestDeferred = (newestDeferred + 1) % overlapFactor;
+    pendingFrames = std::min (pendingFrames + 1, overlapFactor);
+    framesSinceSound = reach > 0 ? 0 : std::min (framesSinceSound + 1, overlapFactor);
+    deferredReach[(size_t) newestDeferred] = reach;
+    float* slot = deferredSpectra.data() + (size_t) newestDeferred * 2 * (size_t) numBins;
+    std::copy (synthesisReal.begin(), synthesisReal.begin() + reach, slot);
+    std::copy (synthesisImag.begin(), synthesisImag.begin() + reach, slot + numBins);
+}
+
+void VocoderShifter::setOutputWanted (bool wanted) noexcept
+{
+    if (wanted && ! outputWanted)
+        resynthesise();
+    outputWanted = wanted;
+}
+
+// The deferred frames in order, oldest first. A frame adds to the
+// accumulator's next overlapFactor hops only, so after a full ring the
+// accumulator holds nothing older: it restarts from silence.
+void VocoderShifter::resynthesise() noexcept
+{
+    if (pendingFrames == overlapFactor)
+        std::fill (overlapBuffer.begin(), overlapBuffer.end(), 0.0f);
+
+    for (int age = pendingFrames - 1; age >= 0; --age)
+    {
+        const auto frame = (size_t) ((newestDeferred - age + overlapFactor) % overlapFactor);
+        const int reach = deferredReach[frame];
+        if (reach > 0)
+        {
+            const float* slot = deferredSpectra.data() + frame * 2 * (size_t) numBins;
+            std::copy (slot, slot + reach, synthesisReal.begin());
+            std::copy (slot + numBins, slot + numBins + reach, synthesisImag.begin());
+            std::fill (synthesisReal.begin() + reach, synthesisReal.end(), 0.0f);
+            std::fill (synthesisImag.begin() + reach, synthesisImag.end(), 0.0f);
+            synthesise (synthesisReal.data(), synthesisImag.data());
+        }
+        shiftOverlap();
+    }
+    pendingFrames = 0;
+    framesSinceSound = overlapFactor;
+}
+
+float VocoderShifter::largestMagnitude() const noexcept
+{
+    if (! outputWanted && framesSinceSound < overlapFactor)
+        return 1.0f;
+    float largest = velmora::largestMagnitude (inputQueue);
+    // After a full ring of silent deferred frames the accumulator would be empty.
+    if (outputWanted || pendingFrames < overlapFactor)
+        largest = std::max ({ largest, velmora::largestMagnitude (outputBlock), velmora::largestMagnitude (overlapBuffer) });
+    return largest;
 }
 
 void VocoderShifter::forgetPhases() noexcept
@@ -184,13 +270,17 @@ void VocoderShifter::forgetPhases() noexcept
     std::fill (synthesisPhase.begin(), synthesisPhase.end(), 0.0f);
 }
 
-// The finished hop goes out; the accumulator and the input queue move on by a hop.
-void VocoderShifter::endFrame() noexcept
+// The finished hop goes out and the accumulator moves on by a hop.
+void VocoderShifter::shiftOverlap() noexcept
 {
     const int n = fftSize;
     std::copy (overlapBuffer.begin(), overlapBuffer.begin() + hopSize, outputBlock.begin());
     std::copy (overlapBuffer.begin() + hopSize, overlapBuffer.begin() + hopSize + n, overlapBuffer.begin());
     std::fill (overlapBuffer.begin() + n, overlapBuffer.end(), 0.0f);
+}
+
+void VocoderShifter::shiftInput() noexcept
+{
     std::copy (inputQueue.begin() + hopSize, inputQueue.end(), inputQueue.begin());
 }
 
@@ -202,44 +292,73 @@ void VocoderShifter::mapRegions() noexcept
     // The passes below trade the per-peak and per-region loops of the plain
     // form for flat walks over the bins with computed, not branched, choices:
     // on a noisy spectrum every branch in them would be a coin toss.
-    int numPeaks = 0;
+    int numPeaks = 0, numValleys = 0;
     if (numBins >= 3)
     {
         const float threshold = std::max (juce::FloatVectorOperations::findMaximum (mag, numBins), 0.0f) * 1.0e-6f;
-        markPeaks (numBins - 2, threshold, mag, peakFlag.data());
-        const int* flags = peakFlag.data();
+        classifyBins (numBins - 2, threshold, mag, binKind.data());
+        const int* kinds = binKind.data();
         int* found = peaks.data();
+        int* valleys = valleyBottoms.data();
         for (int i = 1; i <= numBins - 2; ++i)
         {
+            const int kind = kinds[i];
             found[numPeaks] = i;
-            numPeaks += flags[i];
+            valleys[numValleys] = i;
+            numPeaks += kind & peakBin;
+            numValleys += (kind >> 1) & 1;
         }
     }
 
     // Each region runs from the quietest bin between two peaks (the first on
-    // ties) to the next such bin. One walk from the first peak to the last:
-    // a region's start is final when the walk reaches the peak that closes it.
-    // At a peak the running minimum restarts from infinity, so the walk needs
-    // no branch on which bin wins.
+    // ties) to the next such bin.
     regionStart[0] = 0;
     if (numPeaks >= 2)
     {
         int* starts = regionStart.data();
-        const int* flags = peakFlag.data();
-        const int last = peaks[(size_t) numPeaks - 1];
-        constexpr float restart = std::numeric_limits<float>::infinity();
-        int region = 0;
-        int lowest = peaks[0];
-        float lowestValue = mag[lowest];
-        for (int k = peaks[0] + 1; k <= last; ++k)
+        const int* kinds = binKind.data();
+        const int first = peaks[0], last = peaks[(size_t) numPeaks - 1];
+        int quietBetween = 0;
+        for (int k = first + 1; k < last; ++k)
+            quietBetween += kinds[k] >> 2;
+        const int* valleys = valleyBottoms.data();
+        const int firstValley = (int) (std::lower_bound (valleys, valleys + numValleys, first) - valleys);
+        const int valleysBetween = (int) (std::lower_bound (valleys, valleys + numValleys, last) - valleys) - firstValley;
+        if (quietBetween == 0 && valleysBetween == numPeaks - 1)
         {
-            const int peak = flags[k];
-            starts[region + 1] = lowest;
-            region += peak;
-            const float base = peak != 0 ? restart : lowestValue;
-            const float m = mag[k];
-            lowest = m < base ? k : lowest;
-            lowestValue = std::min (base, m);
+            // Between two neighbouring peak shapes the magnitude never rises
+            // and then falls again, so it falls (or stays) to one valley bottom
+            // and rises from there: with every peak shape a peak, the quietest
+            // bin between two peaks is the start of the flat run that ends at
+            // their one valley bottom.
+            for (int j = 1; j < numPeaks; ++j)
+            {
+                int k = valleys[firstValley + j - 1];
+                while (mag[k - 1] == mag[k])
+                    --k;
+                starts[j] = k;
+            }
+        }
+        else
+        {
+            // Quiet peak shapes lie between peaks: one walk from the first peak
+            // to the last, a region's start final when the walk reaches the
+            // peak that closes it. At a peak the running minimum restarts from
+            // infinity, so the walk needs no branch on which bin wins.
+            constexpr float restart = std::numeric_limits<float>::infinity();
+            int region = 0;
+            int lowest = first;
+            float lowestValue = mag[lowest];
+            for (int k = first + 1; k <= last; ++k)
+            {
+                const int peak = kinds[k] & peakBin;
+                starts[region + 1] = lowest;
+                region += peak;
+                const float base = peak != 0 ? restart : lowestValue;
+                const float m = mag[k];
+                lowest = m < base ? k : lowest;
+                lowestValue = std::min (base, m);
+            }
         }
     }
     regionStart[(size_t) numPeaks] = numBins;

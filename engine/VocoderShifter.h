@@ -34,15 +34,17 @@ struct VocoderShifter
     std::vector<float> trueBin;
     std::vector<float> synthesisReal, synthesisImag;
     std::vector<int> peaks;
+    std::vector<int> valleyBottoms;
     std::vector<int> regionStart;
     // Per bin, the phase-locked resynthesis: its phase, its contribution and
     // the output bin it lands on (-1: dropped).
     std::vector<float> lockedPhase;
     std::vector<float> shiftedReal, shiftedImag;
     std::vector<int> binTarget;
-    // Work arrays of the frame's flat passes: 1 at each peak bin, 1 at each
-    // region start, and per region its shift, start phase and peak phase.
-    std::vector<int> peakFlag;
+    // Work arrays of the frame's flat passes: what each bin is (peak, valley
+    // bottom, quiet peak), 1 at each region start, and per region its shift,
+    // start phase and peak phase.
+    std::vector<int> binKind;
     std::vector<int> regionMark;
     std::vector<int> regionShift;
     std::vector<float> regionBase;
@@ -50,12 +52,25 @@ struct VocoderShifter
     // The highest output bin this frame's regions reach (0: none).
     int highestTarget = 0;
 
+    // While nobody listens (the mode's crossfade weight is 0), frames stop
+    // after the phases: the shifted spectra wait here, one per hop, and are
+    // resynthesised when the output is wanted again. Only the newest
+    // overlapFactor frames can still reach the output, so the ring holds that many.
+    static constexpr int overlapFactor = 8; // N / hop
+    std::vector<float> deferredSpectra; // overlapFactor x (real, imaginary) x numBins
+    std::vector<int> deferredReach;     // per frame, bins [0, reach) to resynthesise; 0: a silent frame
+    int newestDeferred = 0;
+    int pendingFrames = 0;  // deferred since the output was last current, at most overlapFactor
+    int framesSinceSound = overlapFactor; // deferred frames since the last one that was not silent
+    bool outputWanted = true;
+
     void prepare (double sampleRate);
 
+    // While the output is not wanted, the result is 0.
     float processSample (float x) noexcept
     {
         inputQueue[(size_t) queuePosition] = x;
-        const float y = outputBlock[(size_t) (queuePosition - queueStart)];
+        const float y = outputWanted ? outputBlock[(size_t) (queuePosition - queueStart)] : 0.0f;
         if (++queuePosition == fftSize)
         {
             queuePosition = queueStart;
@@ -65,6 +80,17 @@ struct VocoderShifter
     }
 
     void processFrame() noexcept;
+
+    // Off: frames keep every phase current but leave the inverse transform
+    // and the overlap-add for later. On again: the deferred frames are
+    // resynthesised in order, so the output goes on exactly as if it had
+    // been produced all along. Between blocks, on the audio thread.
+    void setOutputWanted (bool wanted) noexcept;
+
+    // The largest magnitude still to come out: the input queue, the overlap
+    // accumulator and, while deferred, any frame that heard something within
+    // the last overlapFactor hops (counted as full scale).
+    float largestMagnitude() const noexcept;
 
     // Moves the hop grid on by `samples` of silence without processing: the
     // frames skipped would have found a silent window and forgotten their phases.
@@ -85,6 +111,10 @@ struct VocoderShifter
 
 private:
     void forgetPhases() noexcept;
-    void endFrame() noexcept;
+    void deferSynthesis (int reach) noexcept;
+    void resynthesise() noexcept;
+    void synthesise (const float* re, const float* im) noexcept;
+    void shiftOverlap() noexcept;
+    void shiftInput() noexcept;
 };
 } // namespace velmora

@@ -283,6 +283,79 @@ TEST (VocoderShifter, FirstHopIsSilentAndSilenceStaysSilent)
     EXPECT_EQ (shift (Mode::vocoder, 0.25f, std::vector<float> (20000, 0.0f)), std::vector<float> (20000, 0.0f));
 }
 
+// A shifter nobody listens to defers its resynthesis; when it is wanted
+// again, every sample must be what a shifter that never stopped plays.
+// Stretches shorter than a hop, a few frames, exactly the overlap and far
+// beyond it, through silent frames and across a flush.
+TEST (VocoderShifter, DeferredFramesResumeExactlyAsIfNeverDeferred)
+{
+    constexpr int hop = 256;
+    struct Case
+    {
+        const char* name;
+        int from, to;   // samples with the output unwanted
+        int silentFrom; // input zero from here to `to` (none: -1)
+        int flushAt;    // flushed at this sample (none: -1)
+    };
+    const Case cases[] {
+        { "within one hop", 3000, 3100, -1, -1 },
+        { "three frames", 3000, 3000 + 3 * hop + 17, -1, -1 },
+        { "exactly the overlap", 3072, 3072 + 8 * hop, -1, -1 },
+        { "far beyond the overlap", 2500, 9000, -1, -1 },
+        { "ending in silent frames", 2500, 9000, 6000, -1 },
+        { "across a flush", 2500, 5000, -1, 4000 },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto input = noise (12000, 5);
+        if (c.silentFrom >= 0)
+            std::fill (input.begin() + c.silentFrom, input.begin() + c.to, 0.0f);
+
+        VocoderShifter reference, deferred;
+        for (auto* s : { &reference, &deferred })
+        {
+            s->prepare (fs);
+            s->ratio = 0.5f;
+        }
+        for (int n = 0; n < (int) input.size(); ++n)
+        {
+            if (n == c.flushAt)
+            {
+                reference.flush();
+                deferred.flush();
+            }
+            deferred.setOutputWanted (n < c.from || n >= c.to);
+            const float expected = reference.processSample (input[(size_t) n]);
+            const float got = deferred.processSample (input[(size_t) n]);
+            if (n >= c.from && n < c.to)
+                ASSERT_EQ (got, 0.0f) << c.name << ", sample " << n;
+            else
+                ASSERT_EQ (got, expected) << c.name << ", sample " << n;
+        }
+    }
+}
+
+// The sleep check asks what a shifter still has to play; a deferred frame
+// that heard something counts as full scale until it is overlapped out.
+TEST (VocoderShifter, DeferredSoundCountsUntilItIsOverlappedOut)
+{
+    VocoderShifter shifter;
+    shifter.prepare (fs);
+    shifter.ratio = 0.5f;
+    shifter.setOutputWanted (false);
+    for (const float x : noise (4096, 9))
+        shifter.processSample (x);
+    EXPECT_EQ (shifter.largestMagnitude(), 1.0f);
+
+    for (int n = 0; n < 2048 + 6 * 256; ++n) // the queue empties: seven silent frames
+        shifter.processSample (0.0f);
+    EXPECT_EQ (shifter.largestMagnitude(), 1.0f);
+    for (int n = 0; n < 256; ++n)
+        shifter.processSample (0.0f);
+    EXPECT_EQ (shifter.largestMagnitude(), 0.0f);
+}
+
 TEST (VocoderShifter, RegionsMoveWholeAndTheEdgeBinsStayEmpty)
 {
     VocoderShifter shifter;
@@ -433,6 +506,9 @@ TEST (VocoderShifter, RegionMappingMatchesThePlainLoopsOnEdgeSpectra)
         { "no peak: rising", 0.5f, [] (int k) { return (float) k; }, jitter },
         { "no peak: silence", 0.5f, [] (int) { return 0.0f; }, jitter },
         { "peaks below the threshold", 0.5f, [] (int k) { return k == 500 ? 1.0e7f : (k % 3 == 0 ? 2.0f : 1.0f); }, jitter },
+        { "quiet peaks between loud ones", 0.5f, [] (int k) { return k % 50 == 0 ? 100.0f : (k % 3 == 0 ? 1.0e-5f : 1.0e-6f + 1.0e-9f * (float) (k % 7)); }, jitter },
+        { "a flat top down to a flat valley", 0.5f, [] (int k) { const float pattern[] { 4, 4, 4, 1, 1, 1, 2, 3 }; return pattern[k % 8]; }, jitter },
+        { "regions starting at their peak", 0.5f, [] (int k) { const float pattern[] { 1, 2, 2, 3 }; return pattern[k % 4]; }, jitter },
         { "peaks shifted past the top", 0.5f, [] (int k) { return k % 4 == 0 ? 2.0f : 1.0f; }, [] (int k) { return k > 600 ? 2000.0f : 0.0f; } },
         { "peaks shifted onto DC", 0.25f, [] (int k) { return k % 5 == 0 ? 2.0f : 1.0f; }, [] (int k) { return k < 40 ? -(float) k + 0.4f : 0.0f; } },
         { "region bins below bin 1", 0.5f, [] (int k) { return k == 3 ? 10.0f : 1.0f / (1.0f + (float) k); }, [] (int) { return 0.0f; } },
