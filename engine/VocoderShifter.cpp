@@ -111,17 +111,16 @@ void VocoderShifter::prepare (double sampleRate)
     outputBlock.assign ((size_t) fftSize, 0.0f);
     overlapBuffer.assign ((size_t) fftSize * 2, 0.0f);
     fftBuffer.assign ((size_t) fftSize * 2, 0.0f);
-    for (auto* v : { &previousPhase, &synthesisPhase, &magnitude, &analysisPhase, &trueBin, &synthesisReal, &synthesisImag,
-                     &lockedPhase, &shiftedReal, &shiftedImag })
+    for (auto* v : { &previousPhase, &synthesisPhase, &magnitude, &trueBin, &synthesisReal, &synthesisImag, &shiftedReal, &shiftedImag })
         v->assign (bins, 0.0f);
+    // The phase-locking strides may run up to lockStride - 1 bins past the last one.
+    analysisPhase.assign (bins + lockStride, 0.0f);
+    lockedPhase.assign (bins + lockStride, 0.0f);
     peaks.assign (bins, 0);
     valleyBottoms.assign (bins, 0);
-    binTarget.assign (bins, -1);
+    binTarget.assign (bins + lockStride, -1);
     binKind.assign (bins, 0);
-    regionMark.assign (bins, 0);
-    regionShift.assign (bins, 0);
-    regionBase.assign (bins, 0.0f);
-    regionPeakPhase.assign (bins, 0.0f);
+    valleysBeforePeak.assign (bins, 0);
     regionStart.assign (bins + 1, 0);
     deferredSpectra.assign ((size_t) overlapFactor * 2 * bins, 0.0f);
     deferredReach.assign ((size_t) overlapFactor, 0);
@@ -290,20 +289,23 @@ void VocoderShifter::mapRegions() noexcept
     const float* phase = analysisPhase.data();
 
     // The passes below trade the per-peak and per-region loops of the plain
-    // form for flat walks over the bins with computed, not branched, choices:
-    // on a noisy spectrum every branch in them would be a coin toss.
-    int numPeaks = 0, numValleys = 0;
+    // form for flat passes over the bins and the regions, with computed, not
+    // branched, choices: on a noisy spectrum most branches would be coin tosses.
+    int numPeaks = 0;
+    int* valleys = valleyBottoms.data();
+    int* valleysBefore = valleysBeforePeak.data();
     if (numBins >= 3)
     {
         const float threshold = std::max (juce::FloatVectorOperations::findMaximum (mag, numBins), 0.0f) * 1.0e-6f;
         classifyBins (numBins - 2, threshold, mag, binKind.data());
         const int* kinds = binKind.data();
         int* found = peaks.data();
-        int* valleys = valleyBottoms.data();
+        int numValleys = 0;
         for (int i = 1; i <= numBins - 2; ++i)
         {
             const int kind = kinds[i];
             found[numPeaks] = i;
+            valleysBefore[numPeaks] = numValleys;
             valleys[numValleys] = i;
             numPeaks += kind & peakBin;
             numValleys += (kind >> 1) & 1;
@@ -311,96 +313,70 @@ void VocoderShifter::mapRegions() noexcept
     }
 
     // Each region runs from the quietest bin between two peaks (the first on
-    // ties) to the next such bin.
-    regionStart[0] = 0;
-    if (numPeaks >= 2)
+    // ties) to the next such bin. Between two neighbouring peak shapes the
+    // magnitude falls (or stays) to one valley bottom and then rises, so that
+    // stretch is quietest at the start of the flat run ending at its bottom;
+    // between two peaks lie as many such stretches as quiet peak shapes plus one.
+    int* starts = regionStart.data();
+    starts[0] = 0;
+    for (int j = 1; j < numPeaks; ++j)
     {
-        int* starts = regionStart.data();
-        const int* kinds = binKind.data();
-        const int first = peaks[0], last = peaks[(size_t) numPeaks - 1];
-        int quietBetween = 0;
-        for (int k = first + 1; k < last; ++k)
-            quietBetween += kinds[k] >> 2;
-        const int* valleys = valleyBottoms.data();
-        const int firstValley = (int) (std::lower_bound (valleys, valleys + numValleys, first) - valleys);
-        const int valleysBetween = (int) (std::lower_bound (valleys, valleys + numValleys, last) - valleys) - firstValley;
-        if (quietBetween == 0 && valleysBetween == numPeaks - 1)
+        const int from = valleysBefore[j - 1], to = valleysBefore[j];
+        int k;
+        if (from < to)
         {
-            // Between two neighbouring peak shapes the magnitude never rises
-            // and then falls again, so it falls (or stays) to one valley bottom
-            // and rises from there: with every peak shape a peak, the quietest
-            // bin between two peaks is the start of the flat run that ends at
-            // their one valley bottom.
-            for (int j = 1; j < numPeaks; ++j)
-            {
-                int k = valleys[firstValley + j - 1];
-                while (mag[k - 1] == mag[k])
-                    --k;
-                starts[j] = k;
-            }
+            k = valleys[from];
+            for (int v = from + 1; v < to; ++v)
+                k = mag[valleys[v]] < mag[k] ? valleys[v] : k;
+            while (mag[k - 1] == mag[k])
+                --k;
         }
         else
         {
-            // Quiet peak shapes lie between peaks: one walk from the first peak
-            // to the last, a region's start final when the walk reaches the
-            // peak that closes it. At a peak the running minimum restarts from
-            // infinity, so the walk needs no branch on which bin wins.
-            constexpr float restart = std::numeric_limits<float>::infinity();
-            int region = 0;
-            int lowest = first;
-            float lowestValue = mag[lowest];
-            for (int k = first + 1; k <= last; ++k)
-            {
-                const int peak = kinds[k] & peakBin;
-                starts[region + 1] = lowest;
-                region += peak;
-                const float base = peak != 0 ? restart : lowestValue;
-                const float m = mag[k];
-                lowest = m < base ? k : lowest;
-                lowestValue = std::min (base, m);
-            }
+            // No valley bottom: only magnitudes that do not compare (NaN) get here.
+            k = peaks[(size_t) j - 1];
+            for (int b = k + 1; b < peaks[(size_t) j]; ++b)
+                k = mag[b] < mag[k] ? b : k;
         }
+        starts[j] = k;
     }
-    regionStart[(size_t) numPeaks] = numBins;
+    starts[numPeaks] = numBins;
 
-    // Where each region's peak lands and the phase it starts from there. A
-    // dropped peak (shifted onto 0, N/2 or beyond) gets a shift that sends
-    // its whole region out of range.
+    // Per region: where its peak lands and the phase it starts from there; a
+    // dropped peak (shifted onto 0, N/2 or beyond) gets a shift that sends its
+    // whole region out of range. Then identity phase locking: every bin of the
+    // region keeps its phase offset to the peak, and bins whose target falls
+    // outside 1 ... numBins - 2 get none. The bins go in strides of
+    // lockStride; a stride running past the region's end is overwritten by
+    // the next region.
+    if (numPeaks == 0)
+        std::fill (binTarget.begin(), binTarget.end(), -1);
+    float* locked = lockedPhase.data();
+    int* targets = binTarget.data();
+    const int lastValid = numBins - 2;
     int highest = 0;
     for (int j = 0; j < numPeaks; ++j)
     {
         const int p = peaks[(size_t) j];
+        const int begin = starts[j], end = starts[j + 1];
         const float t = trueBin[(size_t) p] * ratio;
         const int q = (int) fastmath::roundHalfAway (t);
-        const bool kept = q >= 1 && q <= numBins - 2 && regionStart[(size_t) j] < regionStart[(size_t) j + 1];
-        regionBase[(size_t) j] = t * twoPi<float> * 0.125f + synthesisPhase[(size_t) (kept ? q : 1)];
-        regionPeakPhase[(size_t) j] = phase[p];
-        regionShift[(size_t) j] = kept ? q - p : -2 * numBins;
-        regionMark[(size_t) regionStart[(size_t) j]] = 1;
-        const int reach = std::min (regionStart[(size_t) j + 1] - 1 + q - p, numBins - 2);
+        const bool kept = q >= 1 && q <= lastValid && begin < end;
+        const float base = t * twoPi<float> * 0.125f + synthesisPhase[(size_t) (kept ? q : 1)];
+        const float peakPhase = phase[p];
+        const int shift = kept ? q - p : -2 * numBins;
+        const int reach = std::min (end - 1 + q - p, lastValid);
         highest = kept && reach > highest ? reach : highest;
+
+        for (int k = begin; k < end; k += lockStride)
+            for (int i = 0; i < lockStride; ++i)
+            {
+                const int bin = k + i;
+                const int target = bin + shift;
+                locked[bin] = (base + phase[bin]) - peakPhase;
+                targets[bin] = target >= 1 && target <= lastValid ? target : -1;
+            }
     }
     highestTarget = highest;
-
-    // Identity phase locking: every bin of a region keeps its phase offset to
-    // the region's peak. Bins whose target falls outside 1 ... numBins - 2 get none.
-    if (numPeaks > 0)
-    {
-        int region = -1;
-        for (int k = 0; k < numBins; ++k)
-        {
-            region += regionMark[(size_t) k];
-            const auto j = (size_t) region;
-            const int target = k + regionShift[j];
-            lockedPhase[(size_t) k] = (regionBase[j] + phase[k]) - regionPeakPhase[j];
-            binTarget[(size_t) k] = target >= 1 && target <= numBins - 2 ? target : -1;
-        }
-        for (int j = 0; j < numPeaks; ++j)
-            regionMark[(size_t) regionStart[(size_t) j]] = 0;
-    }
-    else
-    {
-        std::fill (binTarget.begin(), binTarget.end(), -1);
-    }
 }
 } // namespace velmora

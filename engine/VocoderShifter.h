@@ -42,13 +42,10 @@ struct VocoderShifter
     std::vector<float> shiftedReal, shiftedImag;
     std::vector<int> binTarget;
     // Work arrays of the frame's flat passes: what each bin is (peak, valley
-    // bottom, quiet peak), 1 at each region start, and per region its shift,
-    // start phase and peak phase.
+    // bottom, quiet peak) and, per peak, how many valley bottoms lie below it.
     std::vector<int> binKind;
-    std::vector<int> regionMark;
-    std::vector<int> regionShift;
-    std::vector<float> regionBase;
-    std::vector<float> regionPeakPhase;
+    std::vector<int> valleysBeforePeak;
+    static constexpr int lockStride = 8;
     // The highest output bin this frame's regions reach (0: none).
     int highestTarget = 0;
 
