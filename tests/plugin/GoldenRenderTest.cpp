@@ -7,11 +7,15 @@
 #include <cstring>
 #include <functional>
 #include <iostream>
+#include <vector>
 
 // Pins the plug-in's output bit for bit: a table of settings and events
 // rendered at three sample rates, each reduced to a 64-bit hash of the raw
 // output samples. A change of any hash is a change of the sound; run with
-// VELMORA_PRINT_GOLDEN=1 to print the current table.
+// VELMORA_PRINT_GOLDEN=1 to print the current table. VELMORA_DUMP_GOLDEN=dir
+// writes each render's raw samples (32-bit floats, block by block, channel by channel) to
+// dir/<scenario>-<rate>.f32, so that a decided change of the sound can be
+// measured against the old output (scripts/compare-renders.py).
 namespace
 {
 struct Render
@@ -23,6 +27,8 @@ struct Render
     double sampleRate;
     int channels;
     long long position = 0;
+    std::vector<float> samples; // kept only when dumping
+    bool keepSamples = false;
 
     Render (double rate, int numChannels) : sampleRate (rate), channels (numChannels) {}
 
@@ -58,6 +64,8 @@ struct Render
                     std::uint32_t bits;
                     const float s = buffer.getSample (ch, i);
                     std::memcpy (&bits, &s, sizeof bits);
+                    if (keepSamples)
+                        samples.push_back (s);
                     for (int b = 0; b < 4; ++b)
                     {
                         hash ^= (bits >> (8 * b)) & 0xffu;
@@ -167,11 +175,18 @@ const Golden goldens[] {
 TEST (GoldenRenderTest, EveryScenarioRendersAsRecorded)
 {
     const bool print = std::getenv ("VELMORA_PRINT_GOLDEN") != nullptr;
+    const char* dumpDirectory = std::getenv ("VELMORA_DUMP_GOLDEN");
     for (const auto& scenario : scenarios())
         for (double rate : { 44100.0, 48000.0, 96000.0 })
         {
             Render render (rate, 2);
+            render.keepSamples = dumpDirectory != nullptr;
             scenario.run (render);
+            if (dumpDirectory != nullptr)
+            {
+                const auto file = juce::File (dumpDirectory).getChildFile (juce::String (scenario.name) + "-" + juce::String ((int) rate) + ".f32");
+                file.replaceWithData (render.samples.data(), render.samples.size() * sizeof (float));
+            }
             if (print)
             {
                 std::cout << "    { \"" << scenario.name << "\", " << rate << ", 0x" << std::hex << render.hash << std::dec
