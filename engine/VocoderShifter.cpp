@@ -54,6 +54,29 @@ VELMORA_VECTOR_CLONES void classifyBins (int last, float threshold, const float*
     }
 }
 
+// Where each region's peak lands (shift, in bins), the phase it starts from
+// there (base), the peak's own phase and the highest valid bin the region
+// reaches (0 when dropped). A dropped peak (shifted onto 0, N/2 or beyond, or
+// with an empty region) gets a shift that sends its whole region out of range.
+VELMORA_VECTOR_CLONES void placeRegions (int count, float ratio, int lastValid, const int* __restrict peaks,
+                                         const int* __restrict starts, const float* __restrict trueBin,
+                                         const float* __restrict synthesisPhase, const float* __restrict phase,
+                                         float* __restrict base, float* __restrict peakPhase, int* __restrict shift,
+                                         int* __restrict reach) noexcept
+{
+    for (int j = 0; j < count; ++j)
+    {
+        const int p = peaks[j];
+        const float t = trueBin[p] * ratio;
+        const int q = (int) fastmath::roundHalfAway (t);
+        const bool kept = q >= 1 && q <= lastValid && starts[j] < starts[j + 1];
+        base[j] = t * twoPi<float> * 0.125f + synthesisPhase[kept ? q : 1];
+        peakPhase[j] = phase[p];
+        shift[j] = kept ? q - p : -2 * (lastValid + 2);
+        reach[j] = kept ? std::min (starts[j + 1] - 1 + q - p, lastValid) : 0;
+    }
+}
+
 // The analysis window: out = x w.
 VELMORA_VECTOR_CLONES void applyWindow (int count, const float* __restrict x, const float* __restrict w, float* __restrict out) noexcept
 {
@@ -121,6 +144,10 @@ void VocoderShifter::prepare (double sampleRate)
     binTarget.assign (bins + lockStride, -1);
     binKind.assign (bins, 0);
     valleysBeforePeak.assign (bins, 0);
+    regionBase.assign (bins, 0.0f);
+    regionPeakPhase.assign (bins, 0.0f);
+    regionShift.assign (bins, 0);
+    regionReach.assign (bins, 0);
     regionStart.assign (bins + 1, 0);
     deferredSpectra.assign ((size_t) overlapFactor * 2 * bins, 0.0f);
     deferredReach.assign ((size_t) overlapFactor, 0);
@@ -342,33 +369,26 @@ void VocoderShifter::mapRegions() noexcept
     }
     starts[numPeaks] = numBins;
 
-    // Per region: where its peak lands and the phase it starts from there; a
-    // dropped peak (shifted onto 0, N/2 or beyond) gets a shift that sends its
-    // whole region out of range. Then identity phase locking: every bin of the
-    // region keeps its phase offset to the peak, and bins whose target falls
-    // outside 1 ... numBins - 2 get none. The bins go in strides of
+    // Per region: where its peak lands and the phase it starts from there
+    // (a flat pass over the peaks), then identity phase locking: every bin of
+    // the region keeps its phase offset to the peak, and bins whose target
+    // falls outside 1 ... numBins - 2 get none. The bins go in strides of
     // lockStride; a stride running past the region's end is overwritten by
     // the next region.
     if (numPeaks == 0)
         std::fill (binTarget.begin(), binTarget.end(), -1);
+    const int lastValid = numBins - 2;
+    placeRegions (numPeaks, ratio, lastValid, peaks.data(), starts, trueBin.data(), synthesisPhase.data(), phase,
+                  regionBase.data(), regionPeakPhase.data(), regionShift.data(), regionReach.data());
     float* locked = lockedPhase.data();
     int* targets = binTarget.data();
-    const int lastValid = numBins - 2;
     int highest = 0;
     for (int j = 0; j < numPeaks; ++j)
     {
-        const int p = peaks[(size_t) j];
-        const int begin = starts[j], end = starts[j + 1];
-        const float t = trueBin[(size_t) p] * ratio;
-        const int q = (int) fastmath::roundHalfAway (t);
-        const bool kept = q >= 1 && q <= lastValid && begin < end;
-        const float base = t * twoPi<float> * 0.125f + synthesisPhase[(size_t) (kept ? q : 1)];
-        const float peakPhase = phase[p];
-        const int shift = kept ? q - p : -2 * numBins;
-        const int reach = std::min (end - 1 + q - p, lastValid);
-        highest = kept && reach > highest ? reach : highest;
-
-        for (int k = begin; k < end; k += lockStride)
+        const float base = regionBase[(size_t) j], peakPhase = regionPeakPhase[(size_t) j];
+        const int shift = regionShift[(size_t) j];
+        highest = std::max (highest, regionReach[(size_t) j]);
+        for (int k = starts[j]; k < starts[j + 1]; k += lockStride)
             for (int i = 0; i < lockStride; ++i)
             {
                 const int bin = k + i;
