@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "engine/Hermite.h"
@@ -38,6 +39,9 @@ struct Fdn
     // lines in one pass: the sine polynomials then run side by side on SIMD
     // lanes instead of as a long dependency chain inside every sample.
     static constexpr int lfoAhead = 32;
+    // Each line holds the ring's `length` samples and, after them, copies of
+    // its first wrapCopies samples, so that a read's four taps lie side by side.
+    static constexpr int wrapCopies = 3;
 
     double sampleRate = 48000.0;
     std::array<std::vector<float>, numLines> lines;
@@ -66,7 +70,7 @@ struct Fdn
         sampleRate = newSampleRate;
         length = (int) std::ceil (newSampleRate * bufferSeconds) + bufferMargin;
         for (auto& line : lines)
-            line.assign ((size_t) length, 0.0f);
+            line.assign ((size_t) (length + wrapCopies), 0.0f);
         writeIndex = 0;
         delaySmoothing = onePoleCoefficient (delayGlideSeconds, newSampleRate);
         dampingCoefficient = dampingFor (initialDampingHz);
@@ -125,35 +129,40 @@ struct Fdn
     }
 
     // Hermite reads of all eight lines at their delays. Each read position is
-    // wrapped once (a delay never reaches the buffer's length) and its four taps
-    // by selects, so the index and interpolation passes run on SIMD lanes.
+    // wrapped once (a delay never reaches the buffer's length); a read at the
+    // ring's first sample starts from its end instead, where the copies of
+    // the first samples continue it, so each line's four taps are one load.
+    // The taps of four lines are then transposed into four vectors and
+    // interpolated lane by lane.
     void readAll (const float* delaySamples, float* out) const noexcept
     {
-        int k[numLines];
+        int first[numLines];
         float t[numLines];
         for (int i = 0; i < numLines; ++i)
         {
             double pos = (double) writeIndex - (double) delaySamples[i];
             pos = pos < 0.0 ? pos + length : pos;
-            k[i] = (int) pos;
-            t[i] = (float) (pos - k[i]);
+            const int k = (int) pos;
+            t[i] = (float) (pos - k);
+            first[i] = (k == 0 ? length : k) - 1;
         }
-
-        float taps[4][numLines];
-        for (int i = 0; i < numLines; ++i)
+        for (int half = 0; half < numLines; half += 4)
         {
-            const float* b = lines[(size_t) i].data();
-            const int before = k[i] == 0 ? length - 1 : k[i] - 1;
-            const int after = k[i] + 1 == length ? 0 : k[i] + 1;
-            const int next = after + 1 == length ? 0 : after + 1;
-            taps[0][i] = b[before];
-            taps[1][i] = b[k[i]];
-            taps[2][i] = b[after];
-            taps[3][i] = b[next];
+            Float4 row[4];
+            for (int i = 0; i < 4; ++i)
+                std::memcpy (&row[i], lines[(size_t) (half + i)].data() + first[half + i], sizeof (Float4));
+            const Float4 low01 = __builtin_shufflevector (row[0], row[1], 0, 4, 1, 5);
+            const Float4 high01 = __builtin_shufflevector (row[0], row[1], 2, 6, 3, 7);
+            const Float4 low23 = __builtin_shufflevector (row[2], row[3], 0, 4, 1, 5);
+            const Float4 high23 = __builtin_shufflevector (row[2], row[3], 2, 6, 3, 7);
+            Float4 fraction;
+            std::memcpy (&fraction, t + half, sizeof fraction);
+            const Float4 y = hermite (__builtin_shufflevector (low01, low23, 0, 1, 4, 5),
+                                      __builtin_shufflevector (low01, low23, 2, 3, 6, 7),
+                                      __builtin_shufflevector (high01, high23, 0, 1, 4, 5),
+                                      __builtin_shufflevector (high01, high23, 2, 3, 6, 7), fraction);
+            std::memcpy (out + half, &y, sizeof y);
         }
-
-        for (int i = 0; i < numLines; ++i)
-            out[i] = hermite (taps[0][i], taps[1][i], taps[2][i], taps[3][i], t[i]);
     }
 
     // One sample; freeze blends from normal decay (0) to the 600 s hold (1).
@@ -202,8 +211,15 @@ struct Fdn
 
         const float halfL = 0.5f * inL, halfR = 0.5f * inR;
         const float injection[numLines] { halfL, halfL, -halfL, -halfL, halfR, halfR, -halfR, -halfR };
+        float written[numLines];
         for (int j = 0; j < numLines; ++j)
-            lines[(size_t) j][(size_t) writeIndex] = hadamardScale * v[j] + injection[j];
+        {
+            written[j] = hadamardScale * v[j] + injection[j];
+            lines[(size_t) j][(size_t) writeIndex] = written[j];
+        }
+        if (writeIndex < wrapCopies)
+            for (int j = 0; j < numLines; ++j)
+                lines[(size_t) j][(size_t) (writeIndex + length)] = written[j];
 
         if (++writeIndex == length)
             writeIndex = 0;
@@ -223,6 +239,14 @@ struct Fdn
             lfoPhase[i] = p - std::floor (p);
         }
         lfoUsed = lfoAhead;
+    }
+
+    // After the ring's first samples were written from outside (tests), their
+    // copies behind the ring's end follow.
+    void refreshWrapCopies() noexcept
+    {
+        for (auto& line : lines)
+            std::copy (line.begin(), line.begin() + wrapCopies, line.begin() + length);
     }
 
     // Copies the whole running state of a network prepared for the same rate,

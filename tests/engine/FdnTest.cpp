@@ -111,7 +111,7 @@ TEST (Fdn, BufferLengthCoversTheLongestModulatedDelay)
         auto fdn = preparedNetwork (c.fs, 100.0f, 4.0f, 9000.0f, 100.0f);
         EXPECT_EQ (fdn.length, c.length) << c.fs;
         for (const auto& line : fdn.lines)
-            EXPECT_EQ ((int) line.size(), c.length);
+            EXPECT_EQ ((int) line.size(), c.length + Fdn::wrapCopies);
         EXPECT_EQ (fdn.writeIndex, 0);
         // Largest read delay: longest line plus the full 0 ... 2 x depth swing, with two samples to spare.
         EXPECT_GE (fdn.length, (int) std::ceil (fdn.targetDelay[7] + 2.0f * fdn.modulationDepth) + 2) << c.fs;
@@ -244,7 +244,8 @@ TEST (Fdn, InputReachesOnlyItsOwnHalfOfTheLinesOnTheFirstPass)
         {
             const auto& line = fdn.lines[(size_t) j];
             EXPECT_EQ (line[0], c.expected[j]) << "line " << j;
-            EXPECT_EQ (std::count_if (line.begin(), line.end(), [] (float x) { return x != 0.0f; }), c.expected[j] != 0.0f ? 1 : 0);
+            EXPECT_EQ (std::count_if (line.begin(), line.begin() + fdn.length, [] (float x) { return x != 0.0f; }), c.expected[j] != 0.0f ? 1 : 0);
+            EXPECT_EQ (line[(size_t) fdn.length], line[0]) << "line " << j << ": the copy behind the ring's end";
         }
     }
 }
@@ -258,6 +259,7 @@ TEST (Fdn, HermiteReadIsExactAtIntegerDelaysAndFollowsAQuadratic)
     auto& line = fdn.lines[2];
     for (int m = 0; m < 64; ++m)
         line[(size_t) ((fdn.writeIndex - m + fdn.length) % fdn.length)] = (float) q (m);
+    fdn.refreshWrapCopies();
 
     const auto read = [&fdn] (float d)
     {
