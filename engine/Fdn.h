@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 #include "engine/Hermite.h"
+#include "engine/Lanes.h"
 #include "engine/MathConstants.h"
 #include "engine/OnePole.h"
 #include "engine/Settings.h"
@@ -150,18 +150,16 @@ struct Fdn
         {
             Float4 row[4];
             for (int i = 0; i < 4; ++i)
-                std::memcpy (&row[i], lines[(size_t) (half + i)].data() + first[half + i], sizeof (Float4));
+                row[i] = load4 (lines[(size_t) (half + i)].data() + first[half + i]);
             const Float4 low01 = __builtin_shufflevector (row[0], row[1], 0, 4, 1, 5);
             const Float4 high01 = __builtin_shufflevector (row[0], row[1], 2, 6, 3, 7);
             const Float4 low23 = __builtin_shufflevector (row[2], row[3], 0, 4, 1, 5);
             const Float4 high23 = __builtin_shufflevector (row[2], row[3], 2, 6, 3, 7);
-            Float4 fraction;
-            std::memcpy (&fraction, t + half, sizeof fraction);
             const Float4 y = hermite (__builtin_shufflevector (low01, low23, 0, 1, 4, 5),
                                       __builtin_shufflevector (low01, low23, 2, 3, 6, 7),
                                       __builtin_shufflevector (high01, high23, 0, 1, 4, 5),
-                                      __builtin_shufflevector (high01, high23, 2, 3, 6, 7), fraction);
-            std::memcpy (out + half, &y, sizeof y);
+                                      __builtin_shufflevector (high01, high23, 2, 3, 6, 7), load4 (t + half));
+            store4 (out + half, y);
         }
     }
 
@@ -170,53 +168,60 @@ struct Fdn
     {
         const float a = (1.0f - freeze) * dampingCoefficient;
         const float m = modulationDepth;
-        float r[numLines];
-        float v[numLines];
+        alignas (16) float r[numLines];
+        alignas (16) float read[numLines];
 
         if (lfoUsed == lfoAhead)
             computeModulationAhead();
         const auto& phase = aheadPhase[lfoUsed];
         const auto& sine = aheadSine[lfoUsed];
         ++lfoUsed;
-
-        // Smoothed delays and LFOs first: a branch-free pass over the lines the
-        // compiler runs on SIMD lanes; the reads that need them follow.
         for (int i = 0; i < numLines; ++i)
-        {
-            currentDelay[i] = targetDelay[i] + delaySmoothing * (currentDelay[i] - targetDelay[i]);
             lfoPhase[i] = phase[i];
-            r[i] = (currentDelay[i] + m) + m * sine[i];
-        }
 
-        readAll (r, v);
-
-        for (int i = 0; i < numLines; ++i)
+        // Four lines to a vector: smoothed delays and read positions, then
+        // (after the reads) damping and loop gains.
+        for (int h = 0; h < numLines; h += 4)
         {
-            dampState[i] = v[i] + a * (dampState[i] - v[i]);
-            v[i] = dampState[i] * (decayGain[i] + freeze * (freezeGain[i] - decayGain[i]));
+            const Float4 target = load4 (targetDelay + h);
+            const Float4 current = target + delaySmoothing * (load4 (currentDelay + h) - target);
+            store4 (currentDelay + h, current);
+            store4 (r + h, (current + m) + m * load4 (sine + h));
         }
 
-        outL = 0.5f * (v[0] - v[2] + v[4] - v[6]);
-        outR = 0.5f * (v[1] - v[3] + v[5] - v[7]);
+        readAll (r, read);
 
-        // Fast Walsh-Hadamard transform in Sylvester order.
-        for (int span = 1; span < numLines; span <<= 1)
-            for (int j = 0; j < numLines; j += span << 1)
-                for (int i = j; i < j + span; ++i)
-                {
-                    const float x = v[i], y = v[i + span];
-                    v[i] = x + y;
-                    v[i + span] = x - y;
-                }
+        Float4 v[2];
+        for (int h = 0; h < 2; ++h)
+        {
+            const Float4 x = load4 (read + 4 * h);
+            const Float4 damped = x + a * (load4 (dampState + 4 * h) - x);
+            store4 (dampState + 4 * h, damped);
+            const Float4 decay = load4 (decayGain + 4 * h);
+            v[h] = damped * (decay + freeze * (load4 (freezeGain + 4 * h) - decay));
+        }
+
+        outL = 0.5f * (v[0][0] - v[0][2] + v[1][0] - v[1][2]);
+        outR = 0.5f * (v[0][1] - v[0][3] + v[1][1] - v[1][3]);
+
+        // Fast Walsh-Hadamard transform in Sylvester order: pairs, pairs of
+        // pairs (both inside a vector), then the two vectors.
+        for (auto& x : v)
+        {
+            Float4 even = __builtin_shufflevector (x, x, 0, 0, 2, 2), odd = __builtin_shufflevector (x, x, 1, 1, 3, 3);
+            x = __builtin_shufflevector (even + odd, even - odd, 0, 5, 2, 7);
+            even = __builtin_shufflevector (x, x, 0, 1, 0, 1);
+            odd = __builtin_shufflevector (x, x, 2, 3, 2, 3);
+            x = __builtin_shufflevector (even + odd, even - odd, 0, 1, 6, 7);
+        }
+        const Float4 low = v[0] + v[1], high = v[0] - v[1];
 
         const float halfL = 0.5f * inL, halfR = 0.5f * inR;
-        const float injection[numLines] { halfL, halfL, -halfL, -halfL, halfR, halfR, -halfR, -halfR };
-        float written[numLines];
+        alignas (16) float written[numLines];
+        store4 (written, hadamardScale * low + Float4 { halfL, halfL, -halfL, -halfL });
+        store4 (written + 4, hadamardScale * high + Float4 { halfR, halfR, -halfR, -halfR });
         for (int j = 0; j < numLines; ++j)
-        {
-            written[j] = hadamardScale * v[j] + injection[j];
             lines[(size_t) j][(size_t) writeIndex] = written[j];
-        }
         if (writeIndex < wrapCopies)
             for (int j = 0; j < numLines; ++j)
                 lines[(size_t) j][(size_t) (writeIndex + length)] = written[j];

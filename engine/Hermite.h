@@ -2,8 +2,6 @@
 
 namespace velmora
 {
-// Four floats on SIMD lanes (the compiler's vector extension: SSE on x86, NEON on ARM).
-using Float4 = float __attribute__ ((vector_size (16)));
 
 // Four-point, third-order Hermite (Catmull-Rom) interpolation between y0 and y1
 // at fraction t, shared by the network's and the grain shifter's reads; for

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstring>
+
+namespace velmora
+{
+// Four floats on SIMD lanes, as the compiler's vector extension (SSE on x86,
+// NEON on ARM): each operation acts lane by lane, with the same rounding as
+// the scalar one, so code written on lanes gives the scalar code's results.
+using Float4 = float __attribute__ ((vector_size (16)));
+
+inline Float4 load4 (const float* source) noexcept
+{
+    Float4 x;
+    std::memcpy (&x, source, sizeof x);
+    return x;
+}
+
+inline void store4 (float* destination, Float4 x) noexcept { std::memcpy (destination, &x, sizeof x); }
+} // namespace velmora
