@@ -8,6 +8,10 @@ namespace velmora
 // NEON on ARM): each operation acts lane by lane, with the same rounding as
 // the scalar one, so code written on lanes gives the scalar code's results.
 using Float4 = float __attribute__ ((vector_size (16)));
+using Int4 = int __attribute__ ((vector_size (16)));
+
+// Per lane, where `mask` is set (all ones), a; elsewhere b.
+inline Int4 select (Int4 mask, Int4 a, Int4 b) noexcept { return (mask & a) | (~mask & b); }
 
 inline Float4 load4 (const float* source) noexcept
 {
@@ -17,4 +21,5 @@ inline Float4 load4 (const float* source) noexcept
 }
 
 inline void store4 (float* destination, Float4 x) noexcept { std::memcpy (destination, &x, sizeof x); }
+inline void store4 (int* destination, Int4 x) noexcept { std::memcpy (destination, &x, sizeof x); }
 } // namespace velmora

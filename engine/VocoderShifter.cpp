@@ -1,6 +1,7 @@
 #include "engine/VocoderShifter.h"
 
 #include "engine/FastMath.h"
+#include "engine/Lanes.h"
 #include "engine/Magnitude.h"
 #include "engine/MathConstants.h"
 #include "engine/VectorClones.h"
@@ -389,12 +390,11 @@ void VocoderShifter::mapRegions() noexcept
         const int shift = regionShift[(size_t) j];
         highest = std::max (highest, regionReach[(size_t) j]);
         for (int k = starts[j]; k < starts[j + 1]; k += lockStride)
-            for (int i = 0; i < lockStride; ++i)
+            for (int i = k; i < k + lockStride; i += 4)
             {
-                const int bin = k + i;
-                const int target = bin + shift;
-                locked[bin] = (base + phase[bin]) - peakPhase;
-                targets[bin] = target >= 1 && target <= lastValid ? target : -1;
+                store4 (locked + i, (base + load4 (phase + i)) - peakPhase);
+                const Int4 target = Int4 { i, i + 1, i + 2, i + 3 } + shift;
+                store4 (targets + i, select ((target >= 1) & (target <= lastValid), target, Int4 {} - 1));
             }
     }
     highestTarget = highest;
