@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/Hermite.h"
+#include "engine/Lanes.h"
 
 namespace velmora
 {
@@ -33,7 +34,7 @@ struct GrainShifter
         v |= v >> 16;
         size = v + 1;
         mask = size - 1;
-        buffer.assign ((size_t) size, 0.0f);
+        buffer.assign ((size_t) (size + wrapCopies), 0.0f);
         writeIndex = 0;
         phase = 0.0;
         ahead.valid = false;
@@ -57,6 +58,9 @@ struct GrainShifter
     // The taps of the next tapsAhead samples are computed in one pass, their
     // sine windows side by side on SIMD lanes rather than inside every sample.
     static constexpr int tapsAhead = 32;
+    // The buffer holds the ring's `size` samples and, after them, copies of
+    // its first wrapCopies samples, so that a tap's four samples lie side by side.
+    static constexpr int wrapCopies = 3;
     static constexpr double tapOffsets[2] { 0.0, 0.5 };
 
     struct Ahead
@@ -70,11 +74,19 @@ struct GrainShifter
     };
     Ahead ahead;
 
+    // Where a tap's four samples start: one before its base, or, at the
+    // ring's first sample, at its end, where the copies of the first samples
+    // continue it.
+    const float* tapSamples (const Tap& t) const noexcept
+    {
+        const auto k = t.base & (std::uint32_t) mask;
+        return buffer.data() + (k == 0 ? size : (int) k) - 1;
+    }
+
     float read (const Tap& t) const noexcept
     {
-        const auto m = (std::uint32_t) mask;
-        return hermite (buffer[(t.base - 1) & m], buffer[t.base & m], buffer[(t.base + 1) & m],
-                        buffer[(t.base + 2) & m], t.fraction);
+        const float* y = tapSamples (t);
+        return hermite (y[0], y[1], y[2], y[3], t.fraction);
     }
 
     Taps taps() noexcept
@@ -95,9 +107,18 @@ struct GrainShifter
     // write position.
     void computeTapsAhead() noexcept;
 
-    float output (const Taps& t) const noexcept { return (read (t.a) * t.a.weight + 0.0f) + read (t.b) * t.b.weight; }
+    // The two taps' reads, weighted.
+    static float weigh (float readA, float readB, const Taps& t) noexcept { return (readA * t.a.weight + 0.0f) + readB * t.b.weight; }
 
-    void write (float x) noexcept { buffer[writeIndex & (std::uint32_t) mask] = x; }
+    float output (const Taps& t) const noexcept { return weigh (read (t.a), read (t.b), t); }
+
+    void write (float x) noexcept
+    {
+        const auto k = writeIndex & (std::uint32_t) mask;
+        buffer[k] = x;
+        if (k < (std::uint32_t) wrapCopies)
+            buffer[k + (std::uint32_t) size] = x;
+    }
 
     // How far the grain phase moves per sample: the taps' delay grows by
     // (1 - ratio) samples per sample, over a grain.
@@ -155,8 +176,18 @@ struct GrainShifter
         left.write (xL);
         right.write (xR);
         const Taps shared = left.taps();
-        yL = left.output (shared);
-        yR = right.output (shared);
+
+        // The four reads (taps a and b, left and right) side by side on lanes.
+        const Float4 a = load4 (left.tapSamples (shared.a)), b = load4 (left.tapSamples (shared.b));
+        const Float4 c = load4 (right.tapSamples (shared.a)), d = load4 (right.tapSamples (shared.b));
+        const Float4 lowAB = __builtin_shufflevector (a, b, 0, 4, 1, 5), highAB = __builtin_shufflevector (a, b, 2, 6, 3, 7);
+        const Float4 lowCD = __builtin_shufflevector (c, d, 0, 4, 1, 5), highCD = __builtin_shufflevector (c, d, 2, 6, 3, 7);
+        const Float4 fraction { shared.a.fraction, shared.b.fraction, shared.a.fraction, shared.b.fraction };
+        const Float4 y = hermite (__builtin_shufflevector (lowAB, lowCD, 0, 1, 4, 5), __builtin_shufflevector (lowAB, lowCD, 2, 3, 6, 7),
+                                  __builtin_shufflevector (highAB, highCD, 0, 1, 4, 5), __builtin_shufflevector (highAB, highCD, 2, 3, 6, 7),
+                                  fraction);
+        yL = weigh (y[0], y[1], shared);
+        yR = weigh (y[2], y[3], shared);
         left.advance();
         right.advance();
     }

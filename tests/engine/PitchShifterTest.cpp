@@ -115,7 +115,7 @@ TEST (GrainShifter, GrainAndBufferSizes)
         EXPECT_EQ (shifter.grainLength, c.grain);
         EXPECT_EQ (shifter.size, c.size);
         EXPECT_EQ (shifter.mask, c.size - 1);
-        EXPECT_EQ ((int) shifter.buffer.size(), c.size);
+        EXPECT_EQ ((int) shifter.buffer.size(), c.size + GrainShifter::wrapCopies);
     }
 }
 
