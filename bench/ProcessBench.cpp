@@ -158,8 +158,8 @@ void BM_ReverbCore (benchmark::State& state)
         {
             const float in = 0.1f * (random.nextFloat() - 0.5f);
             stage->startSample();
-            const float dL = stage->process (0, in, 0.0f);
-            const float dR = stage->process (1, in, 0.0f);
+            float dL, dR;
+            stage->process (in, in, 0.0f, 0.0f, dL, dR);
             stage->endSample();
             float oL, oR;
             live->process (dL, dR, oL, oR, 0.0f);

@@ -171,8 +171,8 @@ void Engine::process (const float* const* input, float* const* output, int chann
         // path takes silence in its place; the dry path passes it untouched.
         const float wetInL = std::isfinite (inL) ? inL : 0.0f;
         const float wetInR = std::isfinite (inR) ? inR : 0.0f;
-        const float dL = frontEnd.process (0, wetInL, returnL * shimmerGain);
-        const float dR = frontEnd.process (1, wetInR, returnR * shimmerGain);
+        float dL, dR;
+        frontEnd.process (wetInL, wetInR, returnL * shimmerGain, returnR * shimmerGain, dL, dR);
         frontEnd.endSample();
 
         // The live network, then the stash ringing out a capture's old tail.

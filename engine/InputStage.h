@@ -98,15 +98,22 @@ struct InputStage
         preDelay.step();
     }
 
-    float process (int channel, float input, float shimmer) noexcept
+    // One sample of both channels: the input plus the shimmer return in, what
+    // feeds the networks out.
+    void process (float inL, float inR, float shimmerL, float shimmerR, float& outL, float& outR) noexcept
     {
-        float x = preDelay.process (channel, input) + shimmer;
-        x = lowCutFilter.processSample (channel, x);
-        x = highCutFilter.processSample (channel, x);
-        x = softClip (x);
-        for (size_t stage = 0; stage < 4; ++stage)
-            x = diffusers[(size_t) channel][stage].process (x, diffuserStages[stage].gain);
-        return x;
+        float x[2] { preDelay.process (0, inL) + shimmerL, preDelay.process (1, inR) + shimmerR };
+        lowCutFilter.processPair (x[0], x[1]);
+        highCutFilter.processPair (x[0], x[1]);
+        for (size_t channel = 0; channel < 2; ++channel)
+        {
+            float y = softClip (x[channel]);
+            for (size_t stage = 0; stage < 4; ++stage)
+                y = diffusers[channel][stage].process (y, diffuserStages[stage].gain);
+            x[channel] = y;
+        }
+        outL = x[0];
+        outR = x[1];
     }
 
     void endSample() noexcept { preDelay.advance(); }

@@ -117,10 +117,9 @@ struct ShimmerPath
         const float grainsWeight = grainsMix.getNextValue();
         const float vocoderWeight = vocoderMix.getNextValue();
 
-        float limited[2], grains[2], shifted[2];
-        const float tank[2] { tankL, tankR };
-        for (int ch = 0; ch < 2; ++ch)
-            limited[ch] = bandLimit2.processSample (ch, bandLimit1.processSample (ch, tank[ch]));
+        float limited[2] { tankL, tankR }, grains[2], shifted[2];
+        bandLimit1.processPair (limited[0], limited[1]);
+        bandLimit2.processPair (limited[0], limited[1]);
         if (grainsHeard)
         {
             GrainShifter::processPair (grainShifters[0], grainShifters[1], limited[0], limited[1], grains[0], grains[1]);
@@ -136,8 +135,9 @@ struct ShimmerPath
         for (int ch = 0; ch < 2; ++ch)
         {
             const float v = vocoderShifters[(size_t) ch].processSample (limited[ch]);
-            shifted[ch] = highPass.processSample (ch, vocoderWeight * v + grainsWeight * grains[ch]);
+            shifted[ch] = vocoderWeight * v + grainsWeight * grains[ch];
         }
+        highPass.processPair (shifted[0], shifted[1]);
 
         // Bloom: a slow follower of the shimmer's power holds a sudden rise back,
         // B = sqrt(bloom power / power) <= 1; falls follow at once.

@@ -3,6 +3,8 @@
 #include <array>
 #include <cmath>
 
+#include "engine/Lanes.h"
+
 namespace velmora
 {
 // The topology-preserving state-variable filter for two channels, computed as
@@ -66,6 +68,24 @@ struct SvfFilter
         const float yLP = yBP * g + ls2;
         ls2 = yBP * g + yLP;
         return type == Type::highpass ? yHP : yLP;
+    }
+
+    // Both channels at once, on two lanes of a vector: the same results as
+    // processSample for channel 0 and channel 1.
+    void processPair (float& left, float& right) noexcept
+    {
+        const Float4 x { left, right, 0.0f, 0.0f };
+        const Float4 ls1 { s1[0], s1[1], 0.0f, 0.0f }, ls2 { s2[0], s2[1], 0.0f, 0.0f };
+        const Float4 yHP = h * (x - ls1 * (g + R2) - ls2);
+        const Float4 yBP = yHP * g + ls1;
+        const Float4 next1 = yHP * g + yBP;
+        const Float4 yLP = yBP * g + ls2;
+        const Float4 next2 = yBP * g + yLP;
+        s1 = { next1[0], next1[1] };
+        s2 = { next2[0], next2[1] };
+        const Float4 y = type == Type::highpass ? yHP : yLP;
+        left = y[0];
+        right = y[1];
     }
 
 private:
