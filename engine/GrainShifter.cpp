@@ -43,8 +43,7 @@ void GrainShifter::computeTapsAhead() noexcept
     for (auto& entry : phases)
     {
         entry = p;
-        const double next = p + step;
-        p = next - std::floor (next);
+        p = GrainShifter::stepPhase (p, step);
     }
     fillTaps (phases, writeIndex, grainLength, ahead);
     ahead.start = writeIndex;

@@ -124,10 +124,17 @@ struct GrainShifter
     // (1 - ratio) samples per sample, over a grain.
     double phaseStep() const noexcept { return (1.0 - (double) ratio) / (double) grainLength; }
 
+    // frac (p + step): the step is below 1 (a downward ratio), so the sum
+    // stays below 2 and its whole part is 0 or 1.
+    static double stepPhase (double p, double step) noexcept
+    {
+        const double next = p + step;
+        return next >= 1.0 ? next - 1.0 : next;
+    }
+
     void advance() noexcept
     {
-        const double next = phase + phaseStep();
-        phase = next - std::floor (next);
+        phase = stepPhase (phase, phaseStep());
         ++writeIndex;
     }
 

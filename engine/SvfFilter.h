@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cmath>
 
 #include "engine/Lanes.h"
@@ -23,7 +22,8 @@ struct SvfFilter
     float resonance = (float) (1.0 / std::sqrt (2.0));
     double sampleRate = 44100.0;
     float g = 0.0f, h = 0.0f, R2 = 0.0f;
-    std::array<float, 2> s1 {}, s2 {};
+    // States of channels 0 and 1 in lanes 0 and 1 (2 and 3 stay 0).
+    Float4 s1 {}, s2 {};
 
     SvfFilter() { update(); }
 
@@ -52,21 +52,21 @@ struct SvfFilter
 
     void reset() noexcept
     {
-        s1 = {};
-        s2 = {};
+        s1 = Float4 {};
+        s2 = Float4 {};
     }
 
     // yHP = h (x - s1 (g + R2) - s2), yBP = g yHP + s1, yLP = g yBP + s2;
     // s1 = g yHP + yBP, s2 = g yBP + yLP
     float processSample (int channel, float x) noexcept
     {
-        auto& ls1 = s1[(size_t) channel];
-        auto& ls2 = s2[(size_t) channel];
+        const float ls1 = s1[channel];
+        const float ls2 = s2[channel];
         const float yHP = h * (x - ls1 * (g + R2) - ls2);
         const float yBP = yHP * g + ls1;
-        ls1 = yHP * g + yBP;
+        s1[channel] = yHP * g + yBP;
         const float yLP = yBP * g + ls2;
-        ls2 = yBP * g + yLP;
+        s2[channel] = yBP * g + yLP;
         return type == Type::highpass ? yHP : yLP;
     }
 
@@ -75,14 +75,11 @@ struct SvfFilter
     void processPair (float& left, float& right) noexcept
     {
         const Float4 x { left, right, 0.0f, 0.0f };
-        const Float4 ls1 { s1[0], s1[1], 0.0f, 0.0f }, ls2 { s2[0], s2[1], 0.0f, 0.0f };
-        const Float4 yHP = h * (x - ls1 * (g + R2) - ls2);
-        const Float4 yBP = yHP * g + ls1;
-        const Float4 next1 = yHP * g + yBP;
-        const Float4 yLP = yBP * g + ls2;
-        const Float4 next2 = yBP * g + yLP;
-        s1 = { next1[0], next1[1] };
-        s2 = { next2[0], next2[1] };
+        const Float4 yHP = h * (x - s1 * (g + R2) - s2);
+        const Float4 yBP = yHP * g + s1;
+        s1 = yHP * g + yBP;
+        const Float4 yLP = yBP * g + s2;
+        s2 = yBP * g + yLP;
         const Float4 y = type == Type::highpass ? yHP : yLP;
         left = y[0];
         right = y[1];

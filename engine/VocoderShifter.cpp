@@ -393,7 +393,7 @@ void VocoderShifter::mapRegions() noexcept
             for (int i = k; i < k + lockStride; i += 4)
             {
                 store4 (locked + i, (base + load4 (phase + i)) - peakPhase);
-                const Int4 target = Int4 { i, i + 1, i + 2, i + 3 } + shift;
+                const Int4 target = Int4 { 0, 1, 2, 3 } + (i + shift);
                 store4 (targets + i, select ((target >= 1) & (target <= lastValid), target, Int4 {} - 1));
             }
     }
