@@ -136,15 +136,19 @@ struct Fdn
     // interpolated lane by lane.
     void readAll (const float* delaySamples, float* out) const noexcept
     {
-        int first[numLines];
-        float t[numLines];
-        for (int i = 0; i < numLines; ++i)
+        alignas (16) int first[numLines];
+        alignas (16) float t[numLines];
+        for (int i = 0; i < numLines; i += 2)
         {
-            double pos = (double) writeIndex - (double) delaySamples[i];
-            pos = pos < 0.0 ? pos + length : pos;
-            const int k = (int) pos;
-            t[i] = (float) (pos - k);
-            first[i] = (k == 0 ? length : k) - 1;
+            Float2 delay;
+            std::memcpy (&delay, delaySamples + i, sizeof delay);
+            Double2 pos = (double) writeIndex - __builtin_convertvector (delay, Double2);
+            pos = select (pos < 0.0, pos + (double) length, pos);
+            const Int2 k = __builtin_convertvector (pos, Int2);
+            const Float2 fraction = __builtin_convertvector (pos - __builtin_convertvector (k, Double2), Float2);
+            const Int2 start = select (k == 0, Int2 {} + length, k) - 1;
+            std::memcpy (t + i, &fraction, sizeof fraction);
+            std::memcpy (first + i, &start, sizeof start);
         }
         for (int half = 0; half < numLines; half += 4)
         {
