@@ -78,6 +78,26 @@ VELMORA_VECTOR_CLONES void placeRegions (int count, float ratio, int lastValid, 
     }
 }
 
+// The peaks and the valley bottoms among bins 1 ... last in order, and per
+// peak how many valley bottoms lie below it; returns the number of peaks.
+// Every bin is written to both lists and kept only by the count's step, so
+// there is no branch.
+int listPeaksAndValleys (int last, const int* __restrict kinds, int* __restrict peaks, int* __restrict valleysBefore,
+                         int* __restrict valleys) noexcept
+{
+    int numPeaks = 0, numValleys = 0;
+    for (int i = 1; i <= last; ++i)
+    {
+        const int kind = kinds[i];
+        peaks[numPeaks] = i;
+        valleysBefore[numPeaks] = numValleys;
+        valleys[numValleys] = i;
+        numPeaks += kind & peakBin;
+        numValleys += (kind >> 1) & 1;
+    }
+    return numPeaks;
+}
+
 // The analysis window: out = x w.
 VELMORA_VECTOR_CLONES void applyWindow (int count, const float* __restrict x, const float* __restrict w, float* __restrict out) noexcept
 {
@@ -326,18 +346,7 @@ void VocoderShifter::mapRegions() noexcept
     {
         const float threshold = std::max (juce::FloatVectorOperations::findMaximum (mag, numBins), 0.0f) * 1.0e-6f;
         classifyBins (numBins - 2, threshold, mag, binKind.data());
-        const int* kinds = binKind.data();
-        int* found = peaks.data();
-        int numValleys = 0;
-        for (int i = 1; i <= numBins - 2; ++i)
-        {
-            const int kind = kinds[i];
-            found[numPeaks] = i;
-            valleysBefore[numPeaks] = numValleys;
-            valleys[numValleys] = i;
-            numPeaks += kind & peakBin;
-            numValleys += (kind >> 1) & 1;
-        }
+        numPeaks = listPeaksAndValleys (numBins - 2, binKind.data(), peaks.data(), valleysBefore, valleys);
     }
 
     // Each region runs from the quietest bin between two peaks (the first on
