@@ -41,7 +41,7 @@ struct Fdn
     static constexpr int lfoAhead = 32;
     // Each line holds the ring's `length` samples and, after them, copies of
     // its first wrapCopies samples, so that a read's four taps lie side by side.
-    static constexpr int wrapCopies = 3;
+    static constexpr int wrapCopies = hermiteTaps - 1;
 
     double sampleRate = 48000.0;
     std::array<std::vector<float>, numLines> lines;
@@ -140,30 +140,16 @@ struct Fdn
         alignas (16) float t[numLines];
         for (int i = 0; i < numLines; i += 2)
         {
-            Float2 delay;
-            std::memcpy (&delay, delaySamples + i, sizeof delay);
-            Double2 pos = (double) writeIndex - __builtin_convertvector (delay, Double2);
+            Double2 pos = (double) writeIndex - __builtin_convertvector (load2 (delaySamples + i), Double2);
             pos = select (pos < 0.0, pos + (double) length, pos);
             const Int2 k = __builtin_convertvector (pos, Int2);
-            const Float2 fraction = __builtin_convertvector (pos - __builtin_convertvector (k, Double2), Float2);
-            const Int2 start = select (k == 0, Int2 {} + length, k) - 1;
-            std::memcpy (t + i, &fraction, sizeof fraction);
-            std::memcpy (first + i, &start, sizeof start);
+            store2 (t + i, __builtin_convertvector (pos - __builtin_convertvector (k, Double2), Float2));
+            store2 (first + i, select (k == 0, Int2 {} + length, k) - 1);
         }
         for (int half = 0; half < numLines; half += 4)
         {
-            Float4 row[4];
-            for (int i = 0; i < 4; ++i)
-                row[i] = load4 (lines[(size_t) (half + i)].data() + first[half + i]);
-            const Float4 low01 = __builtin_shufflevector (row[0], row[1], 0, 4, 1, 5);
-            const Float4 high01 = __builtin_shufflevector (row[0], row[1], 2, 6, 3, 7);
-            const Float4 low23 = __builtin_shufflevector (row[2], row[3], 0, 4, 1, 5);
-            const Float4 high23 = __builtin_shufflevector (row[2], row[3], 2, 6, 3, 7);
-            const Float4 y = hermite (__builtin_shufflevector (low01, low23, 0, 1, 4, 5),
-                                      __builtin_shufflevector (low01, low23, 2, 3, 6, 7),
-                                      __builtin_shufflevector (high01, high23, 0, 1, 4, 5),
-                                      __builtin_shufflevector (high01, high23, 2, 3, 6, 7), load4 (t + half));
-            store4 (out + half, y);
+            const auto row = [&] (int i) { return load4 (lines[(size_t) (half + i)].data() + first[half + i]); };
+            store4 (out + half, hermiteRows (row (0), row (1), row (2), row (3), load4 (t + half)));
         }
     }
 

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "engine/Hermite.h"
-#include "engine/Lanes.h"
 
 namespace velmora
 {
@@ -60,7 +59,7 @@ struct GrainShifter
     static constexpr int tapsAhead = 32;
     // The buffer holds the ring's `size` samples and, after them, copies of
     // its first wrapCopies samples, so that a tap's four samples lie side by side.
-    static constexpr int wrapCopies = 3;
+    static constexpr int wrapCopies = hermiteTaps - 1;
     static constexpr double tapOffsets[2] { 0.0, 0.5 };
 
     struct Ahead
@@ -185,14 +184,9 @@ struct GrainShifter
         const Taps shared = left.taps();
 
         // The four reads (taps a and b, left and right) side by side on lanes.
-        const Float4 a = load4 (left.tapSamples (shared.a)), b = load4 (left.tapSamples (shared.b));
-        const Float4 c = load4 (right.tapSamples (shared.a)), d = load4 (right.tapSamples (shared.b));
-        const Float4 lowAB = __builtin_shufflevector (a, b, 0, 4, 1, 5), highAB = __builtin_shufflevector (a, b, 2, 6, 3, 7);
-        const Float4 lowCD = __builtin_shufflevector (c, d, 0, 4, 1, 5), highCD = __builtin_shufflevector (c, d, 2, 6, 3, 7);
-        const Float4 fraction { shared.a.fraction, shared.b.fraction, shared.a.fraction, shared.b.fraction };
-        const Float4 y = hermite (__builtin_shufflevector (lowAB, lowCD, 0, 1, 4, 5), __builtin_shufflevector (lowAB, lowCD, 2, 3, 6, 7),
-                                  __builtin_shufflevector (highAB, highCD, 0, 1, 4, 5), __builtin_shufflevector (highAB, highCD, 2, 3, 6, 7),
-                                  fraction);
+        const Float4 y = hermiteRows (load4 (left.tapSamples (shared.a)), load4 (left.tapSamples (shared.b)),
+                                      load4 (right.tapSamples (shared.a)), load4 (right.tapSamples (shared.b)),
+                                      Float4 { shared.a.fraction, shared.b.fraction, shared.a.fraction, shared.b.fraction });
         yL = weigh (y[0], y[1], shared);
         yR = weigh (y[2], y[3], shared);
         left.advance();

@@ -26,6 +26,15 @@ inline Float4 load4 (const float* source) noexcept
     return x;
 }
 
+inline Float2 load2 (const float* source) noexcept
+{
+    Float2 x;
+    std::memcpy (&x, source, sizeof x);
+    return x;
+}
+
 inline void store4 (float* destination, Float4 x) noexcept { std::memcpy (destination, &x, sizeof x); }
 inline void store4 (int* destination, Int4 x) noexcept { std::memcpy (destination, &x, sizeof x); }
+inline void store2 (float* destination, Float2 x) noexcept { std::memcpy (destination, &x, sizeof x); }
+inline void store2 (int* destination, Int2 x) noexcept { std::memcpy (destination, &x, sizeof x); }
 } // namespace velmora
