@@ -1,6 +1,7 @@
 #include "engine/Fdn.h"
 
 #include "engine/FastMath.h"
+#include "engine/Lanes.h"
 #include "engine/VectorClones.h"
 
 namespace velmora
@@ -14,15 +15,20 @@ constexpr int numLines = Fdn::numLines;
 VELMORA_VECTOR_CLONES void stepModulation (const double* start, const double* increment, double (*phases)[numLines],
                                            float (*sines)[numLines]) noexcept
 {
-    double p[numLines];
-    for (int i = 0; i < numLines; ++i)
-        p[i] = start[i];
+    // Two lines to a vector: p = p + increment, less 1 once it reaches 1.
+    constexpr int pairs = numLines / 2;
+    Double2 p[pairs], step[pairs];
+    for (int v = 0; v < pairs; ++v)
+    {
+        std::memcpy (&p[v], start + 2 * v, sizeof p[v]);
+        std::memcpy (&step[v], increment + 2 * v, sizeof step[v]);
+    }
     for (int n = 0; n < Fdn::lfoAhead; ++n)
-        for (int i = 0; i < numLines; ++i)
+        for (int v = 0; v < pairs; ++v)
         {
-            const double next = p[i] + increment[i];
-            p[i] = next >= 1.0 ? next - 1.0 : next;
-            phases[n][i] = p[i];
+            const Double2 next = p[v] + step[v];
+            p[v] = select (next >= 1.0, next - 1.0, next);
+            std::memcpy (phases[n] + 2 * v, &p[v], sizeof p[v]);
         }
     const double* flatPhases = phases[0];
     float* flatSines = sines[0];

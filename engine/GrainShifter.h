@@ -131,11 +131,13 @@ struct GrainShifter
         return next >= 1.0 ? next - 1.0 : next;
     }
 
-    void advance() noexcept
+    void advance (double step) noexcept
     {
-        phase = stepPhase (phase, phaseStep());
+        phase = stepPhase (phase, step);
         ++writeIndex;
     }
+
+    void advance() noexcept { advance (phaseStep()); }
 
     float processSample (float x) noexcept
     {
@@ -189,8 +191,9 @@ struct GrainShifter
                                       Float4 { shared.a.fraction, shared.b.fraction, shared.a.fraction, shared.b.fraction });
         yL = weigh (y[0], y[1], shared);
         yR = weigh (y[2], y[3], shared);
-        left.advance();
-        right.advance();
+        const double step = left.phaseStep(); // the same for both: they are in step
+        left.advance (step);
+        right.advance (step);
     }
 
     void flush() noexcept
