@@ -7,6 +7,7 @@
 #include "engine/VectorClones.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 
@@ -78,22 +79,47 @@ VELMORA_VECTOR_CLONES void placeRegions (int count, float ratio, int lastValid, 
     }
 }
 
-// The peaks and the valley bottoms among bins 1 ... last in order, and per
-// peak how many valley bottoms lie below it; returns the number of peaks.
-// Every bin is written to both lists and kept only by the count's step, so
-// there is no branch.
-int listPeaksAndValleys (int last, const int* __restrict kinds, int* __restrict peaks, int* __restrict valleysBefore,
-                         int* __restrict valleys) noexcept
+// Bit b of peakWords[w] (valleyWords[w]) is set when bin 32 w + b is a peak
+// (a valley bottom).
+VELMORA_VECTOR_CLONES void packKinds (int numWords, const int* __restrict kinds, std::uint32_t* __restrict peakWords,
+                                      std::uint32_t* __restrict valleyWords) noexcept
+{
+    for (int w = 0; w < numWords; ++w)
+    {
+        std::uint32_t peakBits = 0, valleyBits = 0;
+        for (int b = 0; b < 32; ++b)
+        {
+            const auto kind = (std::uint32_t) kinds[32 * w + b];
+            peakBits |= (kind & (std::uint32_t) peakBin) << b;
+            valleyBits |= ((kind >> 1) & 1u) << b;
+        }
+        peakWords[w] = peakBits;
+        valleyWords[w] = valleyBits;
+    }
+}
+
+// The peaks and the valley bottoms in order, and per peak how many valley
+// bottoms lie below it; returns the number of peaks. Only the bins that are
+// one or the other are visited, lowest first, and each is written to both
+// lists and kept only by the count's step, so there is no branch on which.
+int listPeaksAndValleys (int numWords, const std::uint32_t* __restrict peakWords, const std::uint32_t* __restrict valleyWords,
+                         int* __restrict peaks, int* __restrict valleysBefore, int* __restrict valleys) noexcept
 {
     int numPeaks = 0, numValleys = 0;
-    for (int i = 1; i <= last; ++i)
+    for (int w = 0; w < numWords; ++w)
     {
-        const int kind = kinds[i];
-        peaks[numPeaks] = i;
-        valleysBefore[numPeaks] = numValleys;
-        valleys[numValleys] = i;
-        numPeaks += kind & peakBin;
-        numValleys += (kind >> 1) & 1;
+        const std::uint32_t peakBits = peakWords[w];
+        for (std::uint32_t bits = peakBits | valleyWords[w]; bits != 0; bits &= bits - 1)
+        {
+            const int b = __builtin_ctz (bits);
+            const int bin = 32 * w + b;
+            const int peak = (int) ((peakBits >> b) & 1u);
+            peaks[numPeaks] = bin;
+            valleysBefore[numPeaks] = numValleys;
+            valleys[numValleys] = bin;
+            numPeaks += peak;
+            numValleys += 1 - peak;
+        }
     }
     return numPeaks;
 }
@@ -163,7 +189,12 @@ void VocoderShifter::prepare (double sampleRate)
     peaks.assign (bins, 0);
     valleyBottoms.assign (bins, 0);
     binTarget.assign (bins + lockStride, -1);
-    binKind.assign (bins, 0);
+    // Whole words of 32 bins; the bins classifyBins never marks (0 and the
+    // top ones) stay 0.
+    const size_t words = (bins + 31) / 32;
+    binKind.assign (words * 32, 0);
+    peakWords.assign (words, 0);
+    valleyWords.assign (words, 0);
     valleysBeforePeak.assign (bins, 0);
     regionBase.assign (bins, 0.0f);
     regionPeakPhase.assign (bins, 0.0f);
@@ -346,7 +377,9 @@ void VocoderShifter::mapRegions() noexcept
     {
         const float threshold = std::max (juce::FloatVectorOperations::findMaximum (mag, numBins), 0.0f) * 1.0e-6f;
         classifyBins (numBins - 2, threshold, mag, binKind.data());
-        numPeaks = listPeaksAndValleys (numBins - 2, binKind.data(), peaks.data(), valleysBefore, valleys);
+        const int numWords = (int) peakWords.size();
+        packKinds (numWords, binKind.data(), peakWords.data(), valleyWords.data());
+        numPeaks = listPeaksAndValleys (numWords, peakWords.data(), valleyWords.data(), peaks.data(), valleysBefore, valleys);
     }
 
     // Each region runs from the quietest bin between two peaks (the first on

@@ -2,6 +2,7 @@
 
 #include "engine/RealFft.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace velmora
@@ -45,6 +46,7 @@ struct VocoderShifter
     // bottom, quiet peak), per peak how many valley bottoms lie below it, and
     // per region its start phase, peak phase, shift and highest valid target.
     std::vector<int> binKind;
+    std::vector<std::uint32_t> peakWords, valleyWords; // binKind as bits, 32 bins a word
     std::vector<int> valleysBeforePeak;
     std::vector<float> regionBase, regionPeakPhase;
     std::vector<int> regionShift, regionReach;
