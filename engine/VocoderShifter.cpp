@@ -39,20 +39,18 @@ VELMORA_VECTOR_CLONES void analyse (int count, float omega, const float* __restr
 }
 
 // What each bin i, 1 <= i <= last, is, as bits of kind[i]: a peak (above
-// the threshold, above its lower neighbour and not below its upper one), the
-// bottom of a valley (not above its lower neighbour, below its upper one), or
-// a peak shape under the threshold.
-constexpr int peakBin = 1, valleyBin = 2, quietPeakBin = 4;
+// the threshold, above its lower neighbour and not below its upper one) or
+// the bottom of a valley (not above its lower neighbour, below its upper one).
+constexpr int peakBin = 1, valleyBin = 2;
 
 VELMORA_VECTOR_CLONES void classifyBins (int last, float threshold, const float* __restrict magnitude, int* __restrict kind) noexcept
 {
     for (int i = 1; i <= last; ++i)
     {
         const float m = magnitude[i], below = magnitude[i - 1], above = magnitude[i + 1];
-        const int top = (m > below) & (m >= above);
-        const int loud = m > threshold;
+        const int peak = (m > below) & (m >= above) & (m > threshold);
         const int valley = (m <= below) & (m < above);
-        kind[i] = (top & loud) * peakBin + valley * valleyBin + (top & (1 - loud)) * quietPeakBin;
+        kind[i] = peak * peakBin + valley * valleyBin;
     }
 }
 
@@ -432,12 +430,11 @@ void VocoderShifter::mapRegions() noexcept
         const int shift = regionShift[(size_t) j];
         highest = std::max (highest, regionReach[(size_t) j]);
         for (int k = starts[j]; k < starts[j + 1]; k += lockStride)
-            for (int i = k; i < k + lockStride; i += 4)
-            {
-                store4 (locked + i, (base + load4 (phase + i)) - peakPhase);
-                const Int4 target = Int4 { 0, 1, 2, 3 } + (i + shift);
-                store4 (targets + i, select ((target >= 1) & (target <= lastValid), target, Int4 {} - 1));
-            }
+        {
+            store4 (locked + k, (base + load4 (phase + k)) - peakPhase);
+            const Int4 target = Int4 { 0, 1, 2, 3 } + (k + shift);
+            store4 (targets + k, select ((target >= 1) & (target <= lastValid), target, Int4 {} - 1));
+        }
     }
     highestTarget = highest;
 }

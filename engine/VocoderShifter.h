@@ -43,14 +43,14 @@ struct VocoderShifter
     std::vector<float> shiftedReal, shiftedImag;
     std::vector<int> binTarget;
     // Work arrays of the frame's flat passes: what each bin is (peak, valley
-    // bottom, quiet peak), per peak how many valley bottoms lie below it, and
+    // bottom), per peak how many valley bottoms lie below it, and
     // per region its start phase, peak phase, shift and highest valid target.
     std::vector<int> binKind;
     std::vector<std::uint32_t> peakWords, valleyWords; // binKind as bits, 32 bins a word
     std::vector<int> valleysBeforePeak;
     std::vector<float> regionBase, regionPeakPhase;
     std::vector<int> regionShift, regionReach;
-    static constexpr int lockStride = 8;
+    static constexpr int lockStride = 4; // bins of one vector
     // The highest output bin this frame's regions reach (0: none).
     int highestTarget = 0;
 
