@@ -11,12 +11,13 @@ namespace velmora
 struct Allpass
 {
     std::vector<float> buffer;
+    int length = 1; // buffer.size(), kept at hand for the per-sample wrap
     int writeIndex = 0;
 
     void prepare (double sampleRate, float delayMs)
     {
-        const auto size = std::max (1, (int) std::round (sampleRate * (delayMs * 0.001)));
-        buffer.assign ((size_t) size, 0.0f);
+        length = std::max (1, (int) std::round (sampleRate * (delayMs * 0.001)));
+        buffer.assign ((size_t) length, 0.0f);
         writeIndex = 0;
     }
 
@@ -26,7 +27,7 @@ struct Allpass
         const float d = buffer[(size_t) writeIndex];
         const float v = x + g * d;
         buffer[(size_t) writeIndex] = v;
-        if (++writeIndex == (int) buffer.size())
+        if (++writeIndex == length)
             writeIndex = 0;
         return d - g * v;
     }

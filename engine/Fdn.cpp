@@ -39,7 +39,10 @@ VELMORA_VECTOR_CLONES void stepModulation (const double* start, const double* in
 
 void Fdn::computeModulationAhead() noexcept
 {
+    for (int i = 0; i < numLines; ++i)
+        lfoPhase[i] = currentLfoPhase (i);
     stepModulation (lfoPhase, lfoIncrement, aheadPhase, aheadSine);
     lfoUsed = 0;
+    lfoBatch = true;
 }
 } // namespace velmora

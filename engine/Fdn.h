@@ -52,12 +52,14 @@ struct Fdn
     float decayGain[numLines] {};
     float freezeGain[numLines] {};
     float dampState[numLines] {};
+    // The phases before the batch ahead (or, with no batch, the current ones).
     double lfoPhase[numLines] {};
     double lfoIncrement[numLines] {};
     // The next lfoAhead samples' phases and sines; lfoUsed of them consumed.
     double aheadPhase[lfoAhead][numLines] {};
     float aheadSine[lfoAhead][numLines] {};
     int lfoUsed = lfoAhead;
+    bool lfoBatch = false; // whether aheadPhase holds a batch
     float delaySmoothing = 0.0f;
     float dampingCoefficient = 0.0f;
     float decaySeconds = 4.0f;
@@ -81,6 +83,7 @@ struct Fdn
             dampState[i] = 0.0f;
         }
         lfoUsed = lfoAhead;
+        lfoBatch = false;
         snapDelays = true;
     }
 
@@ -163,11 +166,8 @@ struct Fdn
 
         if (lfoUsed == lfoAhead)
             computeModulationAhead();
-        const auto& phase = aheadPhase[lfoUsed];
         const auto& sine = aheadSine[lfoUsed];
         ++lfoUsed;
-        for (int i = 0; i < numLines; ++i)
-            lfoPhase[i] = phase[i];
 
         // Four lines to a vector: smoothed delays and read positions, then
         // (after the reads) damping and loop gains.
@@ -220,9 +220,12 @@ struct Fdn
             writeIndex = 0;
     }
 
-    // The phases of the next lfoAhead samples from lfoPhase, each line's
-    // p = p + increment, wrapped into [0, 1), and sin (2 pi p) of each.
+    // The phases of the next lfoAhead samples from the current ones, each
+    // line's p = p + increment, wrapped into [0, 1), and sin (2 pi p) of each.
     void computeModulationAhead() noexcept;
+
+    // Line i's modulation phase at the last sample processed.
+    double currentLfoPhase (int i) const noexcept { return lfoBatch && lfoUsed > 0 ? aheadPhase[lfoUsed - 1][i] : lfoPhase[i]; }
 
     // Moves the LFOs on by `samples` steps without processing: while the engine
     // sleeps, modulation keeps its time.
@@ -230,10 +233,11 @@ struct Fdn
     {
         for (int i = 0; i < numLines; ++i)
         {
-            const double p = lfoPhase[i] + (double) samples * lfoIncrement[i];
+            const double p = currentLfoPhase (i) + (double) samples * lfoIncrement[i];
             lfoPhase[i] = p - std::floor (p);
         }
         lfoUsed = lfoAhead;
+        lfoBatch = false;
     }
 
     // After the ring's first samples were written from outside (tests), their
@@ -256,7 +260,7 @@ struct Fdn
             decayGain[i] = other.decayGain[i];
             freezeGain[i] = other.freezeGain[i];
             dampState[i] = other.dampState[i];
-            lfoPhase[i] = other.lfoPhase[i];
+            lfoPhase[i] = other.currentLfoPhase (i);
             lfoIncrement[i] = other.lfoIncrement[i];
         }
         writeIndex = other.writeIndex;
@@ -267,6 +271,7 @@ struct Fdn
         normalisation = other.normalisation;
         snapDelays = other.snapDelays;
         lfoUsed = lfoAhead;
+        lfoBatch = false;
     }
 
     // Adds weight x another network's lines and damping states into this one.

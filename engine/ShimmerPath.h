@@ -140,14 +140,17 @@ struct ShimmerPath
         highPass.processPair (shifted[0], shifted[1]);
 
         // Bloom: a slow follower of the shimmer's power holds a sudden rise back,
-        // B = sqrt(bloom power / power) <= 1; falls follow at once.
+        // B = sqrt(bloom power / power) <= 1; falls follow at once. Off, the
+        // follower tracks the power itself and B is 1.
         const float p = (shifted[1] * shifted[1] + shifted[0] * shifted[0]) * 0.5f;
         shimmerPower = p + powerSmoothing * (shimmerPower - p);
+        float bloomGain = 1.0f;
         if (bloomEnabled && bloomPower < shimmerPower)
             bloomPower = shimmerPower + bloomCoefficient * (bloomPower - shimmerPower);
         else
             bloomPower = shimmerPower;
-        const float bloomGain = shimmerPower > silentPower ? std::sqrt (bloomPower / shimmerPower) : 1.0f;
+        if (bloomEnabled && shimmerPower > silentPower)
+            bloomGain = std::sqrt (bloomPower / shimmerPower);
 
         returnL = shifted[0] * bloomGain;
         returnR = shifted[1] * bloomGain;
