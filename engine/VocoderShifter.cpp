@@ -97,27 +97,24 @@ VELMORA_VECTOR_CLONES void packKinds (int numWords, const int* __restrict kinds,
 }
 
 // The peaks and the valley bottoms in order, and per peak how many valley
-// bottoms lie below it; returns the number of peaks. Only the bins that are
-// one or the other are visited, lowest first, and each is written to both
-// lists and kept only by the count's step, so there is no branch on which.
+// bottoms lie below it (counted from the bit masks); returns the number of
+// peaks. Only the bins that are one or the other are visited, lowest first.
 int listPeaksAndValleys (int numWords, const std::uint32_t* __restrict peakWords, const std::uint32_t* __restrict valleyWords,
                          int* __restrict peaks, int* __restrict valleysBefore, int* __restrict valleys) noexcept
 {
     int numPeaks = 0, numValleys = 0;
     for (int w = 0; w < numWords; ++w)
     {
-        const std::uint32_t peakBits = peakWords[w];
-        for (std::uint32_t bits = peakBits | valleyWords[w]; bits != 0; bits &= bits - 1)
+        const std::uint32_t valleyBits = valleyWords[w];
+        for (std::uint32_t bits = peakWords[w]; bits != 0; bits &= bits - 1)
         {
             const int b = __builtin_ctz (bits);
-            const int bin = 32 * w + b;
-            const int peak = (int) ((peakBits >> b) & 1u);
-            peaks[numPeaks] = bin;
-            valleysBefore[numPeaks] = numValleys;
-            valleys[numValleys] = bin;
-            numPeaks += peak;
-            numValleys += 1 - peak;
+            peaks[numPeaks] = 32 * w + b;
+            valleysBefore[numPeaks] = numValleys + __builtin_popcount (valleyBits & ((1u << b) - 1u));
+            ++numPeaks;
         }
+        for (std::uint32_t bits = valleyBits; bits != 0; bits &= bits - 1)
+            valleys[numValleys++] = 32 * w + __builtin_ctz (bits);
     }
     return numPeaks;
 }
@@ -181,12 +178,12 @@ void VocoderShifter::prepare (double sampleRate)
     fftBuffer.assign ((size_t) fftSize * 2, 0.0f);
     for (auto* v : { &previousPhase, &synthesisPhase, &magnitude, &trueBin, &synthesisReal, &synthesisImag, &shiftedReal, &shiftedImag })
         v->assign (bins, 0.0f);
-    // The phase-locking strides may run up to lockStride - 1 bins past the last one.
-    analysisPhase.assign (bins + lockStride, 0.0f);
-    lockedPhase.assign (bins + lockStride, 0.0f);
+    // The phase-locking strides may run up to lockRun - 1 bins past the last one.
+    analysisPhase.assign (bins + lockRun, 0.0f);
+    lockedPhase.assign (bins + lockRun, 0.0f);
     peaks.assign (bins, 0);
     valleyBottoms.assign (bins, 0);
-    binTarget.assign (bins + lockStride, -1);
+    binTarget.assign (bins + lockRun, -1);
     // Whole words of 32 bins; the bins classifyBins never marks (0 and the
     // top ones) stay 0.
     const size_t words = (bins + 31) / 32;
@@ -414,8 +411,9 @@ void VocoderShifter::mapRegions() noexcept
     // (a flat pass over the peaks), then identity phase locking: every bin of
     // the region keeps its phase offset to the peak, and bins whose target
     // falls outside 1 ... numBins - 2 get none. The bins go in strides of
-    // lockStride; a stride running past the region's end is overwritten by
-    // the next region.
+    // lockStride, the first lockRun of them whatever the region's length (most
+    // regions are no longer, so the loop rarely guesses wrong); a stride
+    // running past the region's end is overwritten by the next region.
     if (numPeaks == 0)
         std::fill (binTarget.begin(), binTarget.end(), -1);
     const int lastValid = numBins - 2;
@@ -429,12 +427,17 @@ void VocoderShifter::mapRegions() noexcept
         const float base = regionBase[(size_t) j], peakPhase = regionPeakPhase[(size_t) j];
         const int shift = regionShift[(size_t) j];
         highest = std::max (highest, regionReach[(size_t) j]);
-        for (int k = starts[j]; k < starts[j + 1]; k += lockStride)
+        const auto lock = [=] (int k)
         {
             store4 (locked + k, (base + load4 (phase + k)) - peakPhase);
             const Int4 target = Int4 { 0, 1, 2, 3 } + (k + shift);
             store4 (targets + k, select ((target >= 1) & (target <= lastValid), target, Int4 {} - 1));
-        }
+        };
+        const int start = starts[j];
+        for (int k = start; k < start + lockRun; k += lockStride)
+            lock (k);
+        for (int k = start + lockRun; k < starts[j + 1]; k += lockStride)
+            lock (k);
     }
     highestTarget = highest;
 }

@@ -50,7 +50,8 @@ struct VocoderShifter
     std::vector<int> valleysBeforePeak;
     std::vector<float> regionBase, regionPeakPhase;
     std::vector<int> regionShift, regionReach;
-    static constexpr int lockStride = 4; // bins of one vector
+    static constexpr int lockStride = 4;          // bins of one vector
+    static constexpr int lockRun = 2 * lockStride; // bins every region locks
     // The highest output bin this frame's regions reach (0: none).
     int highestTarget = 0;
 
