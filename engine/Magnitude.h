@@ -1,8 +1,5 @@
 #pragma once
 
-#include <juce_audio_basics/juce_audio_basics.h>
-
-#include <algorithm>
 #include <vector>
 
 namespace velmora
@@ -10,12 +7,12 @@ namespace velmora
 // Below this a signal counts as silence: -120 dBFS.
 inline constexpr float silentMagnitude = 1.0e-6f;
 
-// The largest magnitude in a buffer: how loud what it holds can still get.
+// The largest magnitude among count values: how loud what they hold can
+// still get. A NaN among them makes the result NaN, which is never silent.
+float largestMagnitude (const float* values, int count) noexcept;
+
 inline float largestMagnitude (const std::vector<float>& values) noexcept
 {
-    if (values.empty())
-        return 0.0f;
-    const auto range = juce::FloatVectorOperations::findMinAndMax (values.data(), (int) values.size());
-    return std::max (-range.getStart(), range.getEnd());
+    return largestMagnitude (values.data(), (int) values.size());
 }
 } // namespace velmora

@@ -22,6 +22,8 @@ struct SvfFilter
     float resonance = (float) (1.0 / std::sqrt (2.0));
     double sampleRate = 44100.0;
     float g = 0.0f, h = 0.0f, R2 = 0.0f;
+    // g, h and g + R2 in every lane, for processPair.
+    Float4 gLanes {}, hLanes {}, gR2Lanes {};
     // States of channels 0 and 1 in lanes 0 and 1 (2 and 3 stay 0).
     Float4 s1 {}, s2 {};
 
@@ -75,11 +77,11 @@ struct SvfFilter
     void processPair (float& left, float& right) noexcept
     {
         const Float4 x { left, right, 0.0f, 0.0f };
-        const Float4 yHP = h * (x - s1 * (g + R2) - s2);
-        const Float4 yBP = yHP * g + s1;
-        s1 = yHP * g + yBP;
-        const Float4 yLP = yBP * g + s2;
-        s2 = yBP * g + yLP;
+        const Float4 yHP = hLanes * (x - s1 * gR2Lanes - s2);
+        const Float4 yBP = yHP * gLanes + s1;
+        s1 = yHP * gLanes + yBP;
+        const Float4 yLP = yBP * gLanes + s2;
+        s2 = yBP * gLanes + yLP;
         const Float4 y = type == Type::highpass ? yHP : yLP;
         left = y[0];
         right = y[1];
@@ -92,6 +94,10 @@ private:
         g = (float) std::tan (3.141592653589793 * cutoff / sampleRate);
         R2 = (float) (1.0 / resonance);
         h = (float) (1.0 / (1.0 + R2 * g + g * g));
+        gLanes = Float4 { g, g, g, g };
+        hLanes = Float4 { h, h, h, h };
+        const float gR2 = g + R2;
+        gR2Lanes = Float4 { gR2, gR2, gR2, gR2 };
     }
 };
 } // namespace velmora

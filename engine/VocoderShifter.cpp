@@ -99,7 +99,7 @@ VELMORA_VECTOR_CLONES void packKinds (int numWords, const int* __restrict kinds,
 // The peaks and the valley bottoms in order, and per peak how many valley
 // bottoms lie below it (counted from the bit masks); returns the number of
 // peaks. Only the bins that are one or the other are visited, lowest first.
-int listPeaksAndValleys (int numWords, const std::uint32_t* __restrict peakWords, const std::uint32_t* __restrict valleyWords,
+VELMORA_VECTOR_CLONES int listPeaksAndValleys (int numWords, const std::uint32_t* __restrict peakWords, const std::uint32_t* __restrict valleyWords,
                          int* __restrict peaks, int* __restrict valleysBefore, int* __restrict valleys) noexcept
 {
     int numPeaks = 0, numValleys = 0;
@@ -370,7 +370,8 @@ void VocoderShifter::mapRegions() noexcept
     int* valleysBefore = valleysBeforePeak.data();
     if (numBins >= 3)
     {
-        const float threshold = std::max (juce::FloatVectorOperations::findMaximum (mag, numBins), 0.0f) * 1.0e-6f;
+        // Magnitudes are never negative: the largest is the loudest bin.
+        const float threshold = velmora::largestMagnitude (mag, numBins) * 1.0e-6f;
         classifyBins (numBins - 2, threshold, mag, binKind.data());
         const int numWords = (int) peakWords.size();
         packKinds (numWords, binKind.data(), peakWords.data(), valleyWords.data());
