@@ -48,6 +48,7 @@ void GrainShifter::computeTapsAhead() noexcept
     fillTaps (phases, writeIndex, grainLength, ahead);
     ahead.start = writeIndex;
     ahead.ratio = ratio;
+    ahead.step = step;
     ahead.valid = true;
 }
 } // namespace velmora

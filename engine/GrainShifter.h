@@ -69,6 +69,7 @@ struct GrainShifter
         float weight[2][tapsAhead] {};
         std::uint32_t start = 0; // the write position of the first entry
         float ratio = 0.0f;      // the ratio the phases advanced by
+        double step = 0.0;       // and phaseStep() at that ratio
         bool valid = false;
     };
     Ahead ahead;
@@ -139,11 +140,12 @@ struct GrainShifter
 
     void advance() noexcept { advance (phaseStep()); }
 
+    // After taps(), the batch ahead is current: its step is phaseStep().
     float processSample (float x) noexcept
     {
         write (x);
         const float y = output (taps());
-        advance();
+        advance (ahead.step);
         return y;
     }
 
@@ -191,7 +193,7 @@ struct GrainShifter
                                       Float4 { shared.a.fraction, shared.b.fraction, shared.a.fraction, shared.b.fraction });
         yL = weigh (y[0], y[1], shared);
         yR = weigh (y[2], y[3], shared);
-        const double step = left.phaseStep(); // the same for both: they are in step
+        const double step = left.ahead.step; // phaseStep(), the same for both: they are in step
         left.advance (step);
         right.advance (step);
     }
