@@ -10,7 +10,7 @@ namespace
 {
 constexpr int numLines = Fdn::numLines;
 
-// Built for AVX2 as well; a function with load-time clones stays local to one
+// Built for AVX-512 and AVX2 as well; a function with load-time clones stays local to one
 // file, so that the program has exactly one of it.
 VELMORA_VECTOR_CLONES void stepModulation (const double* start, const double* increment, double (*phases)[numLines],
                                            float (*sines)[numLines]) noexcept

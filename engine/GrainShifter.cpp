@@ -9,7 +9,7 @@ namespace
 {
 constexpr int tapsAhead = GrainShifter::tapsAhead;
 
-// Built for AVX2 as well; a function with load-time clones stays local to one
+// Built for AVX-512 and AVX2 as well; a function with load-time clones stays local to one
 // file, so that the program has exactly one of it.
 VELMORA_VECTOR_CLONES void fillTaps (const double* phases, std::uint32_t write, float grainLength,
                                      GrainShifter::Ahead& out) noexcept

@@ -6,7 +6,7 @@ namespace velmora
 {
 namespace
 {
-// The passes around the half-size transform, built for AVX2 as well; a
+// The passes around the half-size transform, built for AVX-512 and AVX2 as well; a
 // function with load-time clones stays local to one file, so that the program
 // has exactly one of it.
 
