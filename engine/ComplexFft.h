@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/Lanes.h"
 #include "engine/VectorClones.h"
 
 #include <cmath>
@@ -89,6 +90,11 @@ private:
         const int quarter = n / 4;
         const int s = stride;
         const int span = s * quarter;
+        if (s < longRun)
+        {
+            shortRadix4 (quarter, s, w, xr, xi, yr, yi);
+            return;
+        }
         for (int p = 0; p < quarter; ++p)
         {
             const float twiddle[6] { w[p], w[quarter + p], w[2 * quarter + p], w[3 * quarter + p], w[4 * quarter + p], w[5 * quarter + p] };
@@ -99,28 +105,62 @@ private:
         }
     }
 
+    // Runs of butterflies sharing their twiddles shorter than this (the
+    // passes with strides 4 and 16) go four to a vector in one loop: per run,
+    // a call and its setup would cost more than the arithmetic. Measured
+    // with the benchmark's FFT pair, longer runs are quicker in butterflies().
+    static constexpr int longRun = 32;
+
+    static void shortRadix4 (int quarter, int s, const float* w, const float* xr, const float* xi, float* yr, float* yi) noexcept
+    {
+        const int span = s * quarter;
+        for (int p = 0; p < quarter; ++p)
+        {
+            Float4 twiddle[6];
+            for (int t = 0; t < 6; ++t)
+            {
+                const float value = w[t * quarter + p];
+                twiddle[t] = Float4 { value, value, value, value };
+            }
+            for (int q = s * p; q < s * p + s; q += 4)
+            {
+                Float4 outR[4], outI[4];
+                butterfly (load4 (xr + q), load4 (xi + q), load4 (xr + q + span), load4 (xi + q + span), load4 (xr + q + 2 * span),
+                           load4 (xi + q + 2 * span), load4 (xr + q + 3 * span), load4 (xi + q + 3 * span), twiddle, outR, outI);
+                const int out = 3 * s * p + q;
+                for (int r = 0; r < 4; ++r)
+                {
+                    store4 (yr + out + r * s, outR[r]);
+                    store4 (yi + out + r * s, outI[r]);
+                }
+            }
+        }
+    }
+
     // One decimation-in-frequency radix-4 butterfly: inputs a, b, c, d and the
     // twiddles w1, w2, w3 (re, im) in; its four outputs in sorted order out.
-    static void butterfly (float ar, float ai, float br, float bi, float cr, float ci, float dr, float di,
-                           const float (&w)[6], float (&yr)[4], float (&yi)[4]) noexcept
+    // For one float or, lane by lane, for a vector of them.
+    template <typename Value>
+    static void butterfly (Value ar, Value ai, Value br, Value bi, Value cr, Value ci, Value dr, Value di,
+                           const Value (&w)[6], Value (&yr)[4], Value (&yi)[4]) noexcept
     {
-        const float apcR = ar + cr, apcI = ai + ci;
-        const float amcR = ar - cr, amcI = ai - ci;
-        const float bpdR = br + dr, bpdI = bi + di;
-        const float jbmdR = di - bi, jbmdI = br - dr; // i (b - d)
+        const Value apcR = ar + cr, apcI = ai + ci;
+        const Value amcR = ar - cr, amcI = ai - ci;
+        const Value bpdR = br + dr, bpdI = bi + di;
+        const Value jbmdR = di - bi, jbmdI = br - dr; // i (b - d)
 
         yr[0] = apcR + bpdR;
         yi[0] = apcI + bpdI;
 
-        const float u1r = amcR - jbmdR, u1i = amcI - jbmdI;
+        const Value u1r = amcR - jbmdR, u1i = amcI - jbmdI;
         yr[1] = w[0] * u1r - w[1] * u1i;
         yi[1] = w[0] * u1i + w[1] * u1r;
 
-        const float u2r = apcR - bpdR, u2i = apcI - bpdI;
+        const Value u2r = apcR - bpdR, u2i = apcI - bpdI;
         yr[2] = w[2] * u2r - w[3] * u2i;
         yi[2] = w[2] * u2i + w[3] * u2r;
 
-        const float u3r = amcR + jbmdR, u3i = amcI + jbmdI;
+        const Value u3r = amcR + jbmdR, u3i = amcI + jbmdI;
         yr[3] = w[4] * u3r - w[5] * u3i;
         yi[3] = w[4] * u3i + w[5] * u3r;
     }
