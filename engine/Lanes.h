@@ -17,7 +17,6 @@ using Long2 = long long __attribute__ ((vector_size (16)));
 // Per lane, where `mask` is set (all ones), a; elsewhere b.
 inline Int4 select (Int4 mask, Int4 a, Int4 b) noexcept { return (mask & a) | (~mask & b); }
 inline Int2 select (Int2 mask, Int2 a, Int2 b) noexcept { return (mask & a) | (~mask & b); }
-inline Float4 select (Int4 mask, Float4 a, Float4 b) noexcept { return (Float4) ((mask & (Int4) a) | (~mask & (Int4) b)); }
 inline Double2 select (Long2 mask, Double2 a, Double2 b) noexcept { return (Double2) (((Long2) a & mask) | ((Long2) b & ~mask)); }
 
 inline Float4 load4 (const float* source) noexcept

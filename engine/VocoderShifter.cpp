@@ -176,16 +176,14 @@ void VocoderShifter::prepare (double sampleRate)
     outputBlock.assign ((size_t) fftSize, 0.0f);
     overlapBuffer.assign ((size_t) fftSize * 2, 0.0f);
     fftBuffer.assign ((size_t) fftSize * 2, 0.0f);
-    for (auto* v : { &previousPhase, &synthesisPhase, &magnitude, &trueBin })
+    for (auto* v : { &previousPhase, &synthesisPhase, &magnitude, &trueBin, &synthesisReal, &synthesisImag, &shiftedReal, &shiftedImag })
         v->assign (bins, 0.0f);
-    // The region-wise additions read and write up to lockRun - 1 bins past the last one.
-    for (auto* v : { &synthesisReal, &synthesisImag, &shiftedReal, &shiftedImag })
-        v->assign (bins + lockRun, 0.0f);
     // The phase-locking strides may run up to lockRun - 1 bins past the last one.
     analysisPhase.assign (bins + lockRun, 0.0f);
     lockedPhase.assign (bins + lockRun, 0.0f);
     peaks.assign (bins, 0);
     valleyBottoms.assign (bins, 0);
+    binTarget.assign (bins + lockRun, -1);
     // Whole words of 32 bins; the bins classifyBins never marks (0 and the
     // top ones) stay 0.
     const size_t words = (bins + 31) / 32;
@@ -247,9 +245,17 @@ void VocoderShifter::processFrame() noexcept
 
     rotate (numBins, magnitude.data(), lockedPhase.data(), shiftedReal.data(), shiftedImag.data());
 
+    // Regions are shifted whole; where shifted regions overlap, their contributions add.
     std::fill (synthesisReal.begin(), synthesisReal.end(), 0.0f);
     std::fill (synthesisImag.begin(), synthesisImag.end(), 0.0f);
-    addShiftedRegions();
+    for (int k = 0; k < numBins; ++k)
+    {
+        const int target = binTarget[(size_t) k];
+        if (target < 0)
+            continue;
+        synthesisReal[(size_t) target] += shiftedReal[(size_t) k];
+        synthesisImag[(size_t) target] += shiftedImag[(size_t) k];
+    }
 
     // Bins that received nothing keep their last output phase; above the
     // highest target none received anything.
@@ -409,17 +415,25 @@ void VocoderShifter::mapRegions() noexcept
     // lockStride, the first lockRun of them whatever the region's length (most
     // regions are no longer, so the loop rarely guesses wrong); a stride
     // running past the region's end is overwritten by the next region.
-    numRegions = numPeaks;
+    if (numPeaks == 0)
+        std::fill (binTarget.begin(), binTarget.end(), -1);
     const int lastValid = numBins - 2;
     placeRegions (numPeaks, ratio, lastValid, peaks.data(), starts, trueBin.data(), synthesisPhase.data(), phase,
                   regionBase.data(), regionPeakPhase.data(), regionShift.data(), regionReach.data());
     float* locked = lockedPhase.data();
+    int* targets = binTarget.data();
     int highest = 0;
     for (int j = 0; j < numPeaks; ++j)
     {
         const float base = regionBase[(size_t) j], peakPhase = regionPeakPhase[(size_t) j];
+        const int shift = regionShift[(size_t) j];
         highest = std::max (highest, regionReach[(size_t) j]);
-        const auto lock = [=] (int k) { store4 (locked + k, (base + load4 (phase + k)) - peakPhase); };
+        const auto lock = [=] (int k)
+        {
+            store4 (locked + k, (base + load4 (phase + k)) - peakPhase);
+            const Int4 target = Int4 { 0, 1, 2, 3 } + (k + shift);
+            store4 (targets + k, select ((target >= 1) & (target <= lastValid), target, Int4 {} - 1));
+        };
         const int start = starts[j];
         for (int k = start; k < start + lockRun; k += lockStride)
             lock (k);
@@ -427,47 +441,5 @@ void VocoderShifter::mapRegions() noexcept
             lock (k);
     }
     highestTarget = highest;
-}
-
-// Regions are shifted whole, in order; where shifted regions overlap, their
-// contributions add, lower region first. Each kept region adds its bins whose
-// targets lie in 1 ... numBins - 2, four to a vector; the lanes past the
-// region's end add 0, which leaves their bins as they were (no bin is ever -0).
-void VocoderShifter::addShiftedRegions() noexcept
-{
-    const int lastValid = numBins - 2;
-    const int* starts = regionStart.data();
-    float* outRe = synthesisReal.data();
-    float* outIm = synthesisImag.data();
-    const float* inRe = shiftedReal.data();
-    const float* inIm = shiftedImag.data();
-    for (int j = 0; j < numRegions; ++j)
-    {
-        if (regionReach[(size_t) j] == 0)
-            continue;
-        const int shift = regionShift[(size_t) j];
-        const int from = std::max (starts[j], 1 - shift);
-        const int to = std::min (starts[j + 1], lastValid + 1 - shift);
-        const auto add = [=] (int k)
-        {
-            const Int4 inside = Int4 { 0, 1, 2, 3 } + k < to;
-            store4 (outRe + k + shift, load4 (outRe + k + shift) + select (inside, load4 (inRe + k), Float4 {}));
-            store4 (outIm + k + shift, load4 (outIm + k + shift) + select (inside, load4 (inIm + k), Float4 {}));
-        };
-        for (int k = from; k < from + lockRun; k += lockStride)
-            add (k);
-        for (int k = from + lockRun; k < to; k += lockStride)
-            add (k);
-    }
-}
-
-int VocoderShifter::binTarget (int k) const noexcept
-{
-    const int* starts = regionStart.data();
-    const int j = (int) (std::upper_bound (starts + 1, starts + numRegions, k) - (starts + 1));
-    if (numRegions == 0 || regionReach[(size_t) j] == 0)
-        return -1;
-    const int target = k + regionShift[(size_t) j];
-    return target >= 1 && target <= numBins - 2 ? target : -1;
 }
 } // namespace velmora

@@ -37,9 +37,11 @@ struct VocoderShifter
     std::vector<int> peaks;
     std::vector<int> valleyBottoms;
     std::vector<int> regionStart;
-    // Per bin, the phase-locked resynthesis: its phase and its contribution.
+    // Per bin, the phase-locked resynthesis: its phase, its contribution and
+    // the output bin it lands on (-1: dropped).
     std::vector<float> lockedPhase;
     std::vector<float> shiftedReal, shiftedImag;
+    std::vector<int> binTarget;
     // Work arrays of the frame's flat passes: what each bin is (peak, valley
     // bottom), per peak how many valley bottoms lie below it, and
     // per region its start phase, peak phase, shift and highest valid target.
@@ -52,7 +54,6 @@ struct VocoderShifter
     static constexpr int lockRun = 2 * lockStride; // bins every region locks
     // The highest output bin this frame's regions reach (0: none).
     int highestTarget = 0;
-    int numRegions = 0; // one per peak
 
     // While nobody listens (the mode's crossfade weight is 0), frames stop
     // after the phases: the shifted spectra wait here, one per hop, and are
@@ -105,12 +106,9 @@ struct VocoderShifter
     }
 
     // The frame's middle: from magnitude, analysisPhase, trueBin, synthesisPhase
-    // and ratio, the peaks, their regions (regionStart, regionShift,
-    // regionReach), each bin's locked phase (lockedPhase) and highestTarget.
+    // and ratio, the peaks, their regions, and each bin's target and locked
+    // phase (binTarget, lockedPhase), and highestTarget.
     void mapRegions() noexcept;
-
-    // The output bin that bin k lands on after mapRegions() (-1: dropped).
-    int binTarget (int k) const noexcept;
 
     void flush() noexcept;
 
@@ -119,7 +117,6 @@ private:
     void deferSynthesis (int reach) noexcept;
     void resynthesise() noexcept;
     void synthesise (const float* re, const float* im) noexcept;
-    void addShiftedRegions() noexcept;
     void shiftOverlap() noexcept;
     void shiftInput() noexcept;
 };

@@ -530,7 +530,7 @@ TEST (VocoderShifter, RegionMappingMatchesThePlainLoopsOnEdgeSpectra)
         int mapped = 0;
         for (int k = 0; k < bins; ++k)
         {
-            ASSERT_EQ (shifter.binTarget (k), expected.target[(size_t) k]) << c.name << ", bin " << k;
+            ASSERT_EQ (shifter.binTarget[(size_t) k], expected.target[(size_t) k]) << c.name << ", bin " << k;
             if (expected.target[(size_t) k] >= 0)
             {
                 ASSERT_EQ (shifter.lockedPhase[(size_t) k], expected.phase[(size_t) k]) << c.name << ", bin " << k;
