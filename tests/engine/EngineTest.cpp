@@ -283,7 +283,8 @@ TEST (EngineTest, ShimmerHighPassSitsAtThirtyHertz)
         for (int n = 0; n < length; ++n)
         {
             const auto x = (float) std::sin (velmora::twoPi<double> * c.hz * n / 48000.0);
-            const float y = path->highPass.processSample (0, x);
+            float y = x, right = 0.0f;
+            path->highPass.processPair (y, right);
             if (n >= length / 2)
             {
                 in += (double) x * x;
