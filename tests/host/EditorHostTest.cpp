@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/PluginHost.h"
+#include "tests/support/X11Host.h"
 
-#include <dlfcn.h>
 #include <malloc.h>
 
 #include <atomic>
@@ -12,6 +12,8 @@
 namespace
 {
 using velmora::test::PluginHost;
+using velmora::test::hasDisplay;
+using velmora::test::prepareX11LikeAHost;
 
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
@@ -64,40 +66,6 @@ private:
 void pump (int milliseconds)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-}
-
-bool hasDisplay()
-{
-    return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
-}
-
-// What a DAW does before it opens any window: make Xlib thread-safe (the plug-in
-// runs its own message thread) and install an error handler that does not exit
-// the process. Without a window manager (a bare Xvfb) JUCE sets window-type
-// properties whose atoms do not exist, and Xlib's default handler would exit.
-void prepareX11LikeAHost()
-{
-    static const bool prepared = []
-    {
-        auto* x11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_GLOBAL);
-
-        if (x11 == nullptr)
-            return false;
-
-        using InitThreads = int (*)();
-        using ErrorHandler = int (*) (void*, void*);
-        using SetErrorHandler = ErrorHandler (*) (ErrorHandler);
-
-        if (auto initThreads = reinterpret_cast<InitThreads> (dlsym (x11, "XInitThreads")))
-            initThreads();
-
-        if (auto setErrorHandler = reinterpret_cast<SetErrorHandler> (dlsym (x11, "XSetErrorHandler")))
-            setErrorHandler ([] (void*, void*) { return 0; });
-
-        return true;
-    }();
-
-    ASSERT_TRUE (prepared);
 }
 
 std::size_t heapInUse()
