@@ -206,9 +206,9 @@ void Engine::process (const float* const* input, float* const* output, int chann
         if (tapping)
         {
             const auto slot = (size_t) ((written + (juce::uint32) i) & (juce::uint32) SpectrumTap::mask);
-            taps.input.samples[slot] = stereo ? (inL + inR) * 0.5f : inL;
-            taps.tail.samples[slot] = (wetL + wetR) * 0.5f;
-            taps.frozen.samples[slot] = (frozen.rawLeft + frozen.rawRight) * 0.5f;
+            taps.input.store (slot, stereo ? (inL + inR) * 0.5f : inL);
+            taps.tail.store (slot, (wetL + wetR) * 0.5f);
+            taps.frozen.store (slot, (frozen.rawLeft + frozen.rawRight) * 0.5f);
         }
     }
 
@@ -265,9 +265,9 @@ void Engine::sleepBlock (const float* inLeft, const float* inRight, float* outLe
         for (int i = 0; i < numSamples; ++i)
         {
             const auto slot = (size_t) ((written + (juce::uint32) i) & (juce::uint32) SpectrumTap::mask);
-            taps.input.samples[slot] = stereo ? (inLeft[i] + inRight[i]) * 0.5f : inLeft[i];
-            taps.tail.samples[slot] = 0.0f;
-            taps.frozen.samples[slot] = 0.0f;
+            taps.input.store (slot, stereo ? (inLeft[i] + inRight[i]) * 0.5f : inLeft[i]);
+            taps.tail.store (slot, 0.0f);
+            taps.frozen.store (slot, 0.0f);
         }
 
     // out (in + mix (0 - in)): the dry part of the mix, times the output gain.

@@ -24,7 +24,7 @@ public:
     SpectrumAnalyser();
 
     // Refreshes the levels from the newest fftSize samples of a lock-free ring:
-    // any tap with `samples`, a power-of-two `length` and `mask`, and a
+    // any tap with `load (slot)`, a power-of-two `length` and `mask`, and a
     // `written` counter the writer advances with release ordering.
     template <typename Tap>
     void update (const Tap& tap)
@@ -35,7 +35,7 @@ public:
         const auto n = static_cast<std::uint32_t> (tap.written.load (std::memory_order_acquire));
         const auto start = n + static_cast<std::uint32_t> (fftSize);
         for (std::uint32_t i = 0; i < static_cast<std::uint32_t> (fftSize); ++i)
-            fftData[i] = tap.samples[(start + i) & static_cast<std::uint32_t> (Tap::mask)];
+            fftData[i] = tap.load ((start + i) & static_cast<std::uint32_t> (Tap::mask));
         analyse();
     }
 

@@ -23,7 +23,7 @@ float xOf (float hz)
 void fillWithSine (velmora::SpectrumTap& tap, double cyclesPerSample)
 {
     for (int i = 0; i < velmora::SpectrumTap::length; ++i)
-        tap.samples[(size_t) i] = (float) std::sin (6.283185307179586 * cyclesPerSample * i);
+        tap.store ((size_t) i, (float) std::sin (6.283185307179586 * cyclesPerSample * i));
 
     tap.written.store (velmora::SpectrumTap::length);
 }

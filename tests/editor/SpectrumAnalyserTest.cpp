@@ -23,10 +23,10 @@ void fillWindow (SpectrumTap& tap, std::int32_t written, const std::function<flo
     const auto n = static_cast<std::uint32_t> (written);
 
     for (std::uint32_t i = 0; i < (std::uint32_t) SpectrumTap::length; ++i)
-        tap.samples[(n + i) & (std::uint32_t) SpectrumTap::mask] = (i & 1u) != 0 ? 1.0f : -1.0f;
+        tap.store ((n + i) & (std::uint32_t) SpectrumTap::mask, (i & 1u) != 0 ? 1.0f : -1.0f);
 
     for (int i = 0; i < SpectrumAnalyser::fftSize; ++i)
-        tap.samples[(n - (std::uint32_t) SpectrumAnalyser::fftSize + (std::uint32_t) i) & (std::uint32_t) SpectrumTap::mask] = sampleAt (i);
+        tap.store ((n - (std::uint32_t) SpectrumAnalyser::fftSize + (std::uint32_t) i) & (std::uint32_t) SpectrumTap::mask, sampleAt (i));
 
     tap.written.store (written, std::memory_order_release);
 }

@@ -103,12 +103,12 @@ TEST (EngineTest, FrozenLayersKeepTheMixOutputAndWidthCapturedWithThem)
         // Single mode with no input: the output is the layer alone, at half its raw level.
         for (int i = 0; i < 512; ++i)
         {
-            const float raw = taps.frozen.samples[(written + (juce::uint32) i) & (juce::uint32) velmora::SpectrumTap::mask];
+            const float raw = taps.frozen.load ((written + (juce::uint32) i) & (juce::uint32) velmora::SpectrumTap::mask);
             ASSERT_EQ (out[0][(size_t) i], raw * 0.5f) << "block " << block << ", sample " << i;
             ASSERT_EQ (out[1][(size_t) i], out[0][(size_t) i]);
         }
     }
-    EXPECT_GT (std::abs (taps.frozen.samples[100]), 0.0f);
+    EXPECT_GT (std::abs (taps.frozen.load (100)), 0.0f);
 }
 
 TEST (EngineTest, LevelMatchingHoldsTheLayer1Point5DecibelsUnderTheCapturedTail)
@@ -124,7 +124,7 @@ TEST (EngineTest, LevelMatchingHoldsTheLayer1Point5DecibelsUnderTheCapturedTail)
             const auto written = (juce::uint32) taps.tail.written.load();
             rig.run (level > 0.0f ? rig.noise (512 / rig.rate, level, b) : rig.silence (512 / rig.rate));
             for (int i = 0; i < 512; ++i)
-                values.push_back (taps.frozen.samples[(written + (juce::uint32) i) & 8191u] + taps.tail.samples[(written + (juce::uint32) i) & 8191u]);
+                values.push_back (taps.frozen.load ((written + (juce::uint32) i) & 8191u) + taps.tail.load ((written + (juce::uint32) i) & 8191u));
         }
         return values;
     };

@@ -146,9 +146,9 @@ TEST (SleepTest, WhileAsleepTheDisplayFallsSilentAndRequestsWakeTheEngine)
     for (int i = 0; i < blockSize; ++i)
     {
         const auto slot = (written + (juce::uint32) i) & 8191u;
-        ASSERT_EQ (taps.tail.samples[slot], 0.0f);
-        ASSERT_EQ (taps.frozen.samples[slot], 0.0f);
-        inputSamples += taps.input.samples[slot] != 0.0f ? 1 : 0;
+        ASSERT_EQ (taps.tail.load (slot), 0.0f);
+        ASSERT_EQ (taps.frozen.load (slot), 0.0f);
+        inputSamples += taps.input.load (slot) != 0.0f ? 1 : 0;
     }
     EXPECT_GT (inputSamples, blockSize / 2);
 
