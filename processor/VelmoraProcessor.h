@@ -59,6 +59,9 @@ public:
     void setAnalyserActive (bool active) noexcept { engine.setSpectrumTapsActive (active); }
     bool isAnalyserActive() const noexcept { return engine.spectrumTapsActive(); }
 
+    // Whether the last block found the engine asleep; read on the audio thread (the soak watches it).
+    bool engineAsleep() const noexcept { return engine.isAsleep(); }
+
     juce::AudioProcessorValueTreeState apvts;
     std::atomic<float> accentHue { 0.0f };
 
