@@ -10,6 +10,6 @@ jobs="${JOBS:-$(nproc)}"
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_TSAN=ON \
     -DVELMORA_BUILD_BENCHMARKS=OFF -DVELMORA_BUILD_TOOLS=OFF
 cmake --build build-tsan -j "$jobs" --target velmora_threads_tests "$@"
-export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1 second_deadlock_stack=1 history_size=4}"
+export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1 second_deadlock_stack=1 history_size=7}"
 export VELMORA_STRESS_SECONDS="${STRESS_SECONDS:-60}"
 xvfb-run -a build-tsan/tests/velmora_threads_tests
