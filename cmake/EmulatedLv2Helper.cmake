@@ -9,10 +9,21 @@ add_executable(velmora_lv2_helper
 target_compile_features(velmora_lv2_helper PRIVATE cxx_std_17)
 target_link_libraries(velmora_lv2_helper PRIVATE ${CMAKE_DL_LIBS} Threads::Threads)
 
+# Under qemu a process forked by a multithreaded program can hang before it
+# execs: when writing ui.ttl, the editor's creation starts a child process that
+# would otherwise spin on after the helper has finished. The helper therefore runs
+# in a session of its own, and whatever it leaves behind in it is ended.
 list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " velmora_emulator)
 set(velmora_lv2_helper_script "${CMAKE_BINARY_DIR}/juce_lv2_helper.sh")
 file(GENERATE OUTPUT "${velmora_lv2_helper_script}"
-    CONTENT "#!/bin/sh\nexec ${velmora_emulator} \"$<TARGET_FILE:velmora_lv2_helper>\" \"$@\"\n"
+    CONTENT "#!/bin/sh
+setsid ${velmora_emulator} \"$<TARGET_FILE:velmora_lv2_helper>\" \"$@\" &
+helper=$!
+wait $helper
+status=$?
+kill -KILL -- -$helper 2>/dev/null
+exit $status
+"
     FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 add_executable(juce_lv2_helper IMPORTED)
 set_target_properties(juce_lv2_helper PROPERTIES IMPORTED_LOCATION "${velmora_lv2_helper_script}")
