@@ -81,7 +81,7 @@ Comment: The notices of the third-party components built into Velmora follow.
  are used under, is in /usr/share/common-licenses/GPL-3.
  .
 COPYRIGHT
-    awk '/^ *GNU GENERAL PUBLIC LICENSE$/ { skip = 1 }
+    awk '/^ *GNU GENERAL PUBLIC LICENSE$/ { skip = 1; print "[The GNU General Public License, version 3: /usr/share/common-licenses/GPL-3]" }
          !skip { print }
          /why-not-lgpl\.html>\.$/ { skip = 0 }' resources/third-party-licenses.txt |
         sed -e 's/^[[:space:]]*$/./' -e 's/^/ /'
