@@ -21,7 +21,7 @@ setsid ${velmora_emulator} \"$<TARGET_FILE:velmora_lv2_helper>\" \"$@\" &
 helper=$!
 wait $helper
 status=$?
-kill -KILL -- -$helper 2>/dev/null
+kill -KILL -$helper 2>/dev/null
 exit $status
 "
     FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
