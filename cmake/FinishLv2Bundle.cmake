@@ -3,11 +3,10 @@
 # the helper on every build of the LV2 target:
 #   cmake -DBUNDLE=<Velmora.lv2> -DHOMEPAGE=<url> -P FinishLv2Bundle.cmake
 
-# dsp.ttl: JUCE marks enumerated and toggled parameters with
-# lv2:portProperty, which belongs to ports only; hosts take a parameter's kind
-# from its range and scale points.
+# dsp.ttl keeps lv2:portProperty on the choice and toggle parameters: LV2
+# declares it for ports only, but JUCE's LV2 hosting reads a parameter's choices
+# and on/off kind from it.
 file(READ "${BUNDLE}/dsp.ttl" dsp)
-string(REGEX REPLACE "\n\tlv2:portProperty [^\n;]*;" "" dsp "${dsp}")
 # The maintainer's homepage and address are empty (the product's page and
 # contact are given below).
 string(REGEX REPLACE "\n\t\tfoaf:(homepage|mbox) <> ;" "" dsp "${dsp}")
