@@ -21,7 +21,7 @@ appstreamcli validate --no-net --pedantic "$unpacked"/usr/share/metainfo/*.metai
 # Allowed: lv2:portProperty on the choice and toggle parameters, which LV2
 # declares for ports only but JUCE's LV2 hosting reads (cmake/FinishLv2Bundle.cmake).
 lv2=$(lv2_validate "$unpacked"/usr/lib/lv2/Velmora.lv2/*.ttl "$unpacked"/usr/lib/lv2/Velmora-presets.lv2/*.ttl 2>&1 |
-      grep -v '^Skipping file ')
+      grep -v '^Skipping file ' || true)
 echo "lv2_validate: ${lv2##*$'\n'}"
 unexpected=$(awk '/^(error|warning)/ { if (entry != "") print entry; entry = $0; next }
                   /^ / && entry != "" { entry = entry " " $1; next }
