@@ -1,6 +1,6 @@
-# Completes the TTL files JUCE's LV2 helper writes into the bundle, so that
-# hosts and lv2_validate find every term defined and in its place. Runs after
-# the helper on every build of the LV2 target:
+# Completes the TTL files JUCE's LV2 helper writes into the bundle: defines the
+# terms it leaves undefined and drops those it misfiles. Runs after the helper
+# on every build of the LV2 target:
 #   cmake -DBUNDLE=<Velmora.lv2> -DHOMEPAGE=<url> -P FinishLv2Bundle.cmake
 
 # dsp.ttl keeps lv2:portProperty on the choice and toggle parameters: LV2
