@@ -12,7 +12,8 @@ packages=(
     fonts-dejavu-core
     xvfb xauth
     lv2-dev lilv-utils
-    dpkg-dev
+    dpkg-dev xsltproc librsvg2-bin
+    lintian desktop-file-utils appstream sordi
     dragonfly-reverb-lv2
 )
 

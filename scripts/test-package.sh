@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
-# Builds the Debian package, installs it on this machine, loads the installed
-# VST3 and LV2 through the hosted tests, renders through the installed render
-# tool, and removes the package again unless it was installed before.
+# Builds the Debian package and checks it with Debian's own checkers (lintian,
+# desktop-file-validate, appstreamcli, lv2_validate: no error, no warning), installs
+# it on this machine, loads the installed VST3 and LV2 through the hosted tests,
+# renders through the installed render tool, and removes the package again unless
+# it was installed before.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/package.sh
+version=$(sed -n 's/^project(Velmora VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+deb="build/package/velmora_${version}_$(dpkg --print-architecture).deb"
+scripts/check-package.sh "$deb"
 cmake --build build --target velmora_host_tests -j "${JOBS:-$(nproc)}" > /dev/null
 
 SUDO=""
@@ -13,7 +18,7 @@ if [ "$(id -u)" -ne 0 ]; then
     SUDO="sudo"
 fi
 was_installed=$(dpkg-query -W -f='${Status}' velmora 2>/dev/null | grep -c "install ok installed" || true)
-$SUDO dpkg -i build/package/velmora_*.deb > /dev/null
+$SUDO dpkg -i "$deb" > /dev/null
 cleanup() {
     if [ "$was_installed" = 0 ]; then
         $SUDO dpkg -r velmora > /dev/null
