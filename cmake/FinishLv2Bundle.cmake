@@ -5,8 +5,10 @@
 
 # dsp.ttl keeps lv2:portProperty on the choice and toggle parameters: LV2
 # declares it for ports only, but JUCE's LV2 hosting reads a parameter's choices
-# and on/off kind from it.
+# and on/off kind from it. A toggle is described by lv2:toggled alone; JUCE
+# also marks it an enumeration, a second term out of its domain.
 file(READ "${BUNDLE}/dsp.ttl" dsp)
+string(REPLACE "lv2:portProperty lv2:enumeration , lv2:toggled ;" "lv2:portProperty lv2:toggled ;" dsp "${dsp}")
 # The maintainer's homepage and address are empty (the product's page and
 # contact are given below).
 string(REGEX REPLACE "\n\t\tfoaf:(homepage|mbox) <> ;" "" dsp "${dsp}")
