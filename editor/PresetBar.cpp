@@ -11,6 +11,9 @@ const juce::String dialogTitle = "Velmora Presets";
 
 juce::Font nameFont() { return vantel::Fonts::regular (12.5f); }
 
+// Tall enough for the kit's 13-pixel menu font, as the factory entries' names use.
+constexpr int menuItemHeight = 22;
+
 // A factory preset in the menu: its name, and its purpose on a second line.
 class FactoryItem : public juce::PopupMenu::CustomComponent
 {
@@ -238,6 +241,8 @@ juce::PopupMenu PresetBar::makeMenu()
     const auto current = presets.currentName();
 
     juce::PopupMenu menu;
+    // The kit's look also where the menu opens in a window of its own.
+    menu.setLookAndFeel (&getLookAndFeel());
     menu.addSectionHeader ("FACTORY");
     bool userHeader = false;
     for (size_t i = 0; i < entries.size(); ++i)
@@ -283,10 +288,14 @@ juce::PopupMenu PresetBar::makeMenu()
     return menu;
 }
 
-void PresetBar::showMenu()
+void PresetBar::showMenu (juce::Component* parent)
 {
     juce::Component::SafePointer<PresetBar> safeThis (this);
-    makeMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (nameButton.get()).withMinimumWidth (nameButton->getWidth()),
+    makeMenu().showMenuAsync (juce::PopupMenu::Options()
+                                  .withTargetComponent (nameButton.get())
+                                  .withMinimumWidth (nameButton->getWidth())
+                                  .withStandardItemHeight (menuItemHeight)
+                                  .withParentComponent (parent),
                               [safeThis] (int result)
                               {
                                   if (safeThis != nullptr && result != 0)

@@ -28,7 +28,8 @@ public:
     // The preset menu, and what choosing each of its items does.
     juce::PopupMenu makeMenu();
     void menuItemChosen (int itemId);
-    void showMenu();
+    // Opens the menu below the name, as a window of its own, or inside parent when one is given.
+    void showMenu (juce::Component* parent = nullptr);
 
     enum MenuItems
     {
