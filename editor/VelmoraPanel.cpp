@@ -24,6 +24,9 @@ juce::String knobLabel (const char* parameterId)
 }
 
 constexpr int knobSize = 82;
+constexpr int presetBarWidth = 360;
+constexpr int presetBarHeight = 22;
+constexpr const char* productTitle = "VELMORA";
 constexpr int knobRow1 = 42;
 constexpr int knobRow2 = 150;
 
@@ -66,6 +69,7 @@ vantel::AboutPanel::Info makeAboutInfo()
 VelmoraPanel::VelmoraPanel (VelmoraProcessor& p)
     : processor (p),
       logo (vantel::Palette::text),
+      presetBar (p),
       spectrum (p),
       shifterSwitch (parameterFor (p, "shifter"), "GRAINS", "VOCODER"),
       freezeModeSwitch (parameterFor (p, "freezeMode"), "SINGLE", "DUAL"),
@@ -121,6 +125,7 @@ VelmoraPanel::VelmoraPanel (VelmoraProcessor& p)
 
     logo.setComponentID ("logo");
     infoButton.setComponentID ("infoButton");
+    presetBar.setComponentID ("presetBar");
     spectrum.setComponentID ("spectrum");
     pitchBox.setComponentID ("pitchBox");
     shifterSwitch.setComponentID ("shifterSwitch");
@@ -150,7 +155,7 @@ VelmoraPanel::VelmoraPanel (VelmoraProcessor& p)
     clearButton.setMouseCursor (juce::MouseCursor::PointingHandCursor);
 
     for (auto* child : std::initializer_list<juce::Component*> { &logo, &infoButton, &spectrum, &pitchBox, &shifterSwitch,
-                                                                 &freezeButton, &unfreezeButton, &freezeModeSwitch, &clearButton })
+                                                                 &freezeButton, &unfreezeButton, &freezeModeSwitch, &clearButton, &presetBar })
         addAndMakeVisible (child);
 
     // Last, so it lies over everything when shown.
@@ -205,6 +210,15 @@ void VelmoraPanel::resized()
     const auto artHeight = logo.artBounds.getHeight();
     const auto logoWidth = artHeight > 0.0f ? juce::roundToInt (31.68f * logo.artBounds.getWidth() / artHeight) : 0;
     logo.setBounds (header.getX(), header.getY() + (30 - 32) / 2, logoWidth, 32);
+
+    // The preset bar sits between the logo and the title, centred on the panel where it fits.
+    const auto titleWidth = textWidth (titleFont(), productTitle);
+    const auto barSpace = header.withLeft (logo.getRight() + 16).withTrimmedRight (titleWidth + 16);
+    const auto barWidth = juce::jmin (presetBarWidth, juce::jmax (barSpace.getWidth(), 0));
+    const auto barX = juce::jlimit (barSpace.getX(), juce::jmax (barSpace.getX(), barSpace.getRight() - barWidth),
+                                    getWidth() / 2 - barWidth / 2);
+    presetBarArea = { barX, header.getY() + (30 - presetBarHeight) / 2, barWidth, presetBarHeight };
+    presetBar.setBounds (presetBarArea);
 
     content.removeFromTop (12);
     legendArea = content.removeFromTop (16);
@@ -273,7 +287,7 @@ void VelmoraPanel::paint (juce::Graphics& g)
 
     g.setColour (vantel::Palette::text);
     g.setFont (titleFont());
-    g.drawText ("VELMORA", headerArea, juce::Justification::centredRight, true);
+    g.drawText (productTitle, headerArea, juce::Justification::centredRight, true);
 
     // The legend shares its colours with the spectrum's curves.
     const auto accent = vantel::accentFor (*this);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "editor/PresetBar.h"
 #include "editor/ShimmerSpectrum.h"
 #include "editor/TwoWaySwitch.h"
 #include "kit/AboutPanel.h"
@@ -44,6 +45,7 @@ private:
     VelmoraProcessor& processor;
     vantel::Logo logo;
     vantel::InfoButton infoButton;
+    PresetBar presetBar;
     ShimmerSpectrum spectrum;
     juce::ComboBox pitchBox;
     std::unique_ptr<juce::ParameterAttachment> pitchAttachment;
@@ -60,7 +62,7 @@ private:
 
 public:
     // Written by resized(), read by paint() and the freeze callback.
-    juce::Rectangle<int> headerArea, legendArea, reverbArea, pitchArea, outputArea,
+    juce::Rectangle<int> headerArea, presetBarArea, legendArea, reverbArea, pitchArea, outputArea,
         reverbTitleArea, pitchTitleArea, outputTitleArea;
     int reverbPitchDividerX = 0;
     int pitchOutputDividerX = 0;

@@ -99,17 +99,16 @@ juce::StringArray checkFactoryPresets()
 
 juce::MemoryBlock factoryPresetState (const FactoryPreset& preset)
 {
-    juce::XmlElement state (VelmoraProcessor::stateType);
-    state.setAttribute ("stateVersion", VelmoraProcessor::currentStateVersion);
-    for (const auto& parameter : Parameters::table())
-    {
-        auto* child = state.createNewChildElement ("PARAM");
-        child->setAttribute ("id", parameter.id);
-        child->setAttribute ("value", preset.valueOr (parameter.id, parameter.defaultValue));
-    }
-    juce::MemoryBlock blob;
-    juce::AudioProcessor::copyXmlToBinary (state, blob);
-    return blob;
+    return presetState (factoryPresetValues (preset), preset.name);
+}
+
+PresetValues factoryPresetValues (const FactoryPreset& preset)
+{
+    auto values = defaultPresetValues();
+    const auto& table = Parameters::table();
+    for (size_t i = 0; i < table.size(); ++i)
+        values[i] = preset.valueOr (table[i].id, values[i]);
+    return values;
 }
 
 juce::String presetSlug (const FactoryPreset& preset)

@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "processor/PresetState.h"
+
 #include <utility>
 #include <vector>
 
@@ -29,9 +31,12 @@ const FactoryPreset* findFactoryPreset (const juce::String& name);
 // index; empty when the table is sound.
 juce::StringArray checkFactoryPresets();
 
-// The saved state the preset stands for: every parameter of the table, no
-// accent hue (a loaded preset keeps the instance's colour).
+// The saved state the preset stands for: every parameter of the table and the
+// preset's name, no accent hue (a loaded preset keeps the instance's colour).
 juce::MemoryBlock factoryPresetState (const FactoryPreset& preset);
+
+// Every parameter's plain value in table order: the preset's or the default.
+PresetValues factoryPresetValues (const FactoryPreset& preset);
 
 // "Endless Pad Hall" -> "endless-pad-hall": the LV2 preset's file and URI name.
 juce::String presetSlug (const FactoryPreset& preset);

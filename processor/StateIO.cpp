@@ -2,6 +2,7 @@
 #include "processor/StateReader.h"
 
 #include "processor/AccentHue.h"
+#include "processor/PresetState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -49,11 +50,20 @@ void migratePitch (juce::ValueTree& tree, int storedVersion)
 }
 } // namespace
 
+void VelmoraProcessor::upgradeState (juce::ValueTree& tree)
+{
+    const int storedVersion = (int) tree.getProperty ("stateVersion", 0);
+    if (storedVersion <= 3)
+        migratePitch (tree, storedVersion);
+    tree.setProperty ("stateVersion", currentStateVersion, nullptr);
+}
+
 void VelmoraProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    const auto state = apvts.copyState();
+    auto state = apvts.copyState();
     if (! state.isValid())
         return;
+    presets.addTo (state);
     if (const auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);
 }
@@ -75,10 +85,21 @@ void VelmoraProcessor::setStateInformation (const void* data, int sizeInBytes)
     }
     accentHue.store (AccentHue::read (tree));
 
-    const int storedVersion = (int) tree.getProperty ("stateVersion", 0);
-    if (storedVersion <= 3)
-        migratePitch (tree, storedVersion);
-    tree.setProperty ("stateVersion", currentStateVersion, nullptr);
+    upgradeState (tree);
+
+    // A preset from the host's browser never switches freeze, and leaves a locked mix alone.
+    if (velmora::isPresetFileState (tree))
+        for (auto child : tree)
+            if (child.hasType ("PARAM"))
+            {
+                const auto id = child.getProperty ("id").toString();
+                if (id == "freeze" || (id == "mix" && presets.isMixLocked()))
+                    child.setProperty ("value", apvts.getRawParameterValue (id)->load(), nullptr);
+            }
+    // The preset bar's properties live with the preset manager, not in the parameter tree.
+    const auto presetProperties = tree.createCopy();
+    for (const auto* property : { velmora::PresetProperties::name, velmora::PresetProperties::changed, velmora::PresetProperties::mixLock })
+        tree.removeProperty (property, nullptr);
 
     // A parameter the state does not mention keeps its current value (the
     // parameter tree would otherwise reset it to its default).
@@ -90,4 +111,5 @@ void VelmoraProcessor::setStateInformation (const void* data, int sizeInBytes)
                                   nullptr);
 
     apvts.replaceState (tree);
+    presets.restoreFrom (presetProperties);
 }

@@ -3,11 +3,12 @@
 #include "editor/VelmoraEditor.h"
 #include "processor/AccentHue.h"
 
-VelmoraProcessor::VelmoraProcessor()
+VelmoraProcessor::VelmoraProcessor (juce::File userPresetFolder)
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       apvts (*this, nullptr, stateType, createParameterLayout()),
+      presets (apvts, std::move (userPresetFolder)),
       parameters (apvts)
 {
     if (! apvts.state.hasProperty (AccentHue::propertyId))

@@ -6,6 +6,7 @@
 
 #include "engine/Engine.h"
 #include "processor/ParameterTable.h"
+#include "processor/PresetManager.h"
 
 // The plug-in as a host sees it: identity, buses, parameters, saved state and
 // the editor. Once per block it reads the parameters into the engine's
@@ -13,7 +14,8 @@
 class VelmoraProcessor : public juce::AudioProcessor
 {
 public:
-    VelmoraProcessor();
+    // The user's presets live in userPresetFolder; tests give their own.
+    explicit VelmoraProcessor (juce::File userPresetFolder = velmora::PresetLibrary::defaultFolder());
     ~VelmoraProcessor() override;
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
@@ -35,7 +37,10 @@ public:
     bool hasEditor() const override { return true; }
     juce::AudioProcessorEditor* createEditor() override;
 
-    int getNumPrograms() override { return 1; }
+    // One nameless program; the LV2 wrapper writes each program into the
+    // plug-in's manifest as a preset, so there it reports none and the named
+    // factory presets of the preset bundle are the only ones listed.
+    int getNumPrograms() override { return wrapperType == wrapperType_LV2 ? 0 : 1; }
     int getCurrentProgram() override { return 0; }
     void setCurrentProgram (int) override {}
     const juce::String getProgramName (int) override { return {}; }
@@ -45,6 +50,8 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     static constexpr int currentStateVersion = 4;
+    // Brings a state of any earlier version to the current one.
+    static void upgradeState (juce::ValueTree& state);
     // The root of the saved state.
     static constexpr const char* stateType = "PARAMETERS";
 
@@ -64,6 +71,8 @@ public:
 
     juce::AudioProcessorValueTreeState apvts;
     std::atomic<float> accentHue { 0.0f };
+    // The editor's preset bar and its presets; message thread only.
+    PresetManager presets;
 
 private:
     Parameters::References parameters;

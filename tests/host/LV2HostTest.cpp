@@ -174,3 +174,32 @@ TEST_F (LV2HostTest, LilvListsThePortsAndPresets)
     for (const auto& preset : velmora::factoryPresets())
         EXPECT_TRUE (info.contains (preset.name)) << preset.name;
 }
+
+// The LV2 lists exactly the named factory presets: the plug-in's single
+// nameless program is not exported as an empty-named preset.
+TEST_F (LV2HostTest, PresetsAreExactlyTheNamedFactoryPresets)
+{
+    const auto info = lilvTool ("lv2info", { JucePlugin_LV2URI });
+    const auto presetsSection = info.fromFirstOccurrenceOf ("Presets:", false, false);
+    juce::StringArray labels;
+    // One label a line, up to the blank line that ends the list.
+    for (const auto& line : juce::StringArray::fromLines (presetsSection.trimStart()))
+    {
+        if (line.trim().isEmpty())
+            break;
+        labels.add (line.trim());
+    }
+
+    juce::StringArray expected;
+    for (const auto& preset : velmora::factoryPresets())
+        expected.add (preset.name);
+    labels.sort (true);
+    expected.sort (true);
+    EXPECT_EQ (labels, expected) << info;
+
+    auto plugin = lv2.load (sampleRate);
+    ASSERT_NE (plugin, nullptr);
+    EXPECT_EQ (plugin->getNumPrograms(), (int) velmora::factoryPresets().size());
+    for (int i = 0; i < plugin->getNumPrograms(); ++i)
+        EXPECT_TRUE (plugin->getProgramName (i).isNotEmpty()) << i;
+}

@@ -2,8 +2,11 @@
 
 #include "processor/VelmoraProcessor.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/TemporaryFolder.h"
 
+#include <atomic>
 #include <mutex>
+#include <thread>
 
 using velmora::test::ScopedRealtimeWatch;
 
@@ -77,4 +80,56 @@ TEST (Realtime, ProcessBlockNeverAllocatesLocksOrMakesSystemCalls)
         }
         EXPECT_EQ (violations, 0) << "at " << rate << " Hz";
     }
+}
+
+// The message thread steps through presets, saves and reads the state while
+// the audio thread processes: the audio thread still never allocates, locks or
+// calls into the system, and never waits for a load.
+TEST (Realtime, ProcessingStaysCleanWhilePresetsLoadOnAnotherThread)
+{
+    VELMORA_REQUIRE_REALTIME_WATCH();
+    velmora::test::TemporaryFolder temp;
+    VelmoraProcessor processor { temp.folder };
+    processor.prepareToPlay (48000.0, 256);
+    ASSERT_TRUE (processor.presets.saveAs ("User One", false).wasOk());
+
+    std::atomic<bool> stop { false };
+    std::atomic<long> violations { 0 }, blocks { 0 };
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        juce::Random random (5);
+        while (! stop.load())
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 256; ++i)
+                    buffer.setSample (ch, i, 0.3f * (random.nextFloat() - 0.5f));
+            ScopedRealtimeWatch watch;
+            processor.processBlock (buffer, midi);
+            violations += watch.violations().total();
+            ++blocks;
+        }
+    });
+
+    int loads = 0;
+    for (int round = 0; round < 4; ++round)
+        for (size_t i = 0; i < processor.presets.refresh().size(); ++i)
+        {
+            EXPECT_TRUE (processor.presets.step (round % 2 == 0 ? 1 : -1).wasOk());
+            processor.presets.setMixLocked (i % 3 == 0);
+            juce::MemoryBlock state;
+            processor.getStateInformation (state);
+            processor.setStateInformation (state.getData(), (int) state.getSize());
+            ++loads;
+        }
+    processor.presets.resetToDefaults();
+    // Enough blocks to overlap the loads.
+    while (blocks.load() < 200)
+        juce::Thread::sleep (1);
+    stop = true;
+    audio.join();
+
+    EXPECT_GT (loads, 40);
+    EXPECT_EQ (violations.load(), 0) << "over " << blocks.load() << " blocks";
 }

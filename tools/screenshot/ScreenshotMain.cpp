@@ -4,15 +4,18 @@
 //   velmora_screenshot <output folder>
 //
 // Writes velmora-editor.png (100 %), velmora-editor-75.png, velmora-editor-200.png,
-// velmora-editor-frozen.png and velmora-editor-about.png. Errors print one line
-// and exit non-zero.
+// the preset menu open at 100 % and 200 % (velmora-presets.png,
+// velmora-presets-200.png), velmora-editor-frozen.png and velmora-editor-about.png.
+// Errors print one line and exit non-zero.
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "editor/PresetBar.h"
 #include "editor/ShimmerSpectrum.h"
 #include "editor/VelmoraEditor.h"
 #include "kit/InfoButton.h"
+#include "kit/Palette.h"
 #include "processor/VelmoraProcessor.h"
 
 #include <cmath>
@@ -55,7 +58,9 @@ private:
 
 struct Screenshotter
 {
-    VelmoraProcessor processor;
+    // Two example user presets in a folder of their own, so the pictures do not depend on this machine's.
+    juce::TemporaryFile presetFolder;
+    VelmoraProcessor processor { presetFolder.getFile() };
     std::unique_ptr<VelmoraEditor> editor;
     DemoSignal signal;
     juce::File folder;
@@ -75,6 +80,7 @@ struct Screenshotter
     {
         editor.reset();
         processor.releaseResources();
+        presetFolder.getFile().deleteRecursively();
     }
 
     juce::Component& panelChild (const char* id)
@@ -123,9 +129,42 @@ struct Screenshotter
             editor->getBadge().timerCallback();
     }
 
-    void write (const juce::String& name)
+    void write (const juce::String& name) { writeImage (editor->createComponentSnapshot (editor->getLocalBounds()), name); }
+
+    // The editor with the preset menu open below the bar, on a canvas tall enough for the whole menu.
+    // At 200 % the same picture is rendered at twice the pixels, as the scaled window and its menu draw it.
+    void writeWithPresetMenu (const juce::String& name, float scale)
     {
-        const auto image = editor->createComponentSnapshot (editor->getLocalBounds());
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        // Darker than the editor, so the window's edge shows where the menu hangs below it.
+        struct Canvas : juce::Component
+        {
+            void paint (juce::Graphics& g) override { g.fillAll (vantel::Palette::background.darker (0.6f)); }
+        } canvas;
+        canvas.setSize (editor->getWidth(), editor->getHeight() * 2);
+        canvas.addAndMakeVisible (*editor);
+
+        auto& bar = dynamic_cast<PresetBar&> (panelChild ("presetBar"));
+        // Taken at once: a menu in a window that is not in front closes itself on its next timer tick.
+        bar.showMenu (&canvas);
+
+        juce::Component* menu = nullptr;
+        for (auto* child : canvas.getChildren())
+            if (child != editor.get())
+                menu = child;
+        if (menu == nullptr)
+            throw std::runtime_error ("the preset menu did not open");
+
+        const auto bottom = juce::jmax (editor->getBottom(), canvas.getLocalArea (menu, menu->getLocalBounds()).getBottom() + 12);
+        const auto image = canvas.createComponentSnapshot (canvas.getLocalBounds().withHeight (bottom), true, scale);
+        juce::PopupMenu::dismissAllActiveMenus();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        canvas.removeChildComponent (editor.get());
+        writeImage (image, name);
+    }
+
+    void writeImage (const juce::Image& image, const juce::String& name)
+    {
         auto file = folder.getChildFile (name);
         file.deleteFile();
 
@@ -148,6 +187,18 @@ struct Screenshotter
 
         resize (VelmoraEditor::maximumWidth, VelmoraEditor::maximumHeight);
         write ("velmora-editor-200.png");
+
+        for (const auto* name : { "Glass Pad Send", "Vocal Bloom" })
+            processor.presets.saveAs (name, true);
+        processor.presets.loadPreset ("Endless Pad Hall");
+        // Changed since loading, and the mix locked.
+        processor.apvts.getParameter ("decay")->setValueNotifyingHost (0.7f);
+        processor.presets.setMixLocked (true);
+        resize (VelmoraEditor::designWidth, VelmoraEditor::designHeight);
+        writeWithPresetMenu ("velmora-presets.png", 1.0f);
+        writeWithPresetMenu ("velmora-presets-200.png", 2.0f);
+        processor.presets.resetToDefaults();
+        processor.presets.setMixLocked (false);
 
         resize (VelmoraEditor::designWidth, VelmoraEditor::designHeight);
         processor.apvts.getParameter ("freeze")->setValueNotifyingHost (1.0f);

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class VelmoraProcessor;
+
+// The header's preset bar: previous and next arrows, the current preset's name
+// (marked " *" once the sound differs from it) opening the preset menu, and
+// the mix lock. The questions and messages it shows go through the three
+// callbacks below, which start as asynchronous alert windows.
+class PresetBar : public juce::Component,
+                  private juce::ChangeListener
+{
+public:
+    explicit PresetBar (VelmoraProcessor&);
+    ~PresetBar() override;
+
+    void resized() override;
+
+    // What the name box shows.
+    juce::String displayedName() const;
+
+    // The preset menu, and what choosing each of its items does.
+    juce::PopupMenu makeMenu();
+    void menuItemChosen (int itemId);
+    // Opens the menu below the name, as a window of its own, or inside parent when one is given.
+    void showMenu (juce::Component* parent = nullptr);
+
+    enum MenuItems
+    {
+        saveAsItem = 10001,
+        renameItem,
+        deleteItem,
+        resetItem,
+        mixLockItem,
+        firstPresetItem = 1 // plus the preset's index in the manager's list
+    };
+
+    // Asks for a name; the answer is empty when the user cancels.
+    std::function<void (const juce::String& title, const juce::String& message, const juce::String& initialName,
+                        std::function<void (const juce::String&)> answer)> askForName;
+    // Asks a yes/no question; the answer is true for the confirming button.
+    std::function<void (const juce::String& title, const juce::String& message, const juce::String& confirmText,
+                        std::function<void (bool)> answer)> askToConfirm;
+    // Tells the user why something did not happen.
+    std::function<void (const juce::String& message)> tell;
+
+    void saveAs();
+    void renameCurrent();
+    void deleteCurrent();
+
+private:
+    class Arrow;
+    class NameBox;
+
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    void update();
+    void saveAs (const juce::String& name);
+    void report (const juce::Result& result);
+    bool currentIsUserPreset() const;
+
+    VelmoraProcessor& processor;
+    std::unique_ptr<Arrow> previousButton, nextButton;
+    std::unique_ptr<NameBox> nameButton;
+    juce::TextButton mixLockButton { "LOCK MIX" };
+    // Every parameter, so the changed mark follows knobs, automation and the host.
+    std::vector<std::unique_ptr<juce::ParameterAttachment>> watches;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetBar)
+};

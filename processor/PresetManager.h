@@ -1,0 +1,75 @@
+#pragma once
+
+#include "processor/PresetLibrary.h"
+
+#include <vector>
+
+// The preset bar's model, owned by the processor: the factory presets and the
+// user's, the current preset's name and whether the sound has moved away from
+// it, and the mix lock. Everything here runs on the message thread; a load
+// changes the parameters through the host's notification, one gesture each,
+// and the audio thread only ever sees the new parameter values.
+class PresetManager : public juce::ChangeBroadcaster
+{
+public:
+    PresetManager (juce::AudioProcessorValueTreeState&, juce::File userFolder);
+    ~PresetManager() override;
+
+    struct Entry
+    {
+        juce::String name;
+        juce::String purpose; // factory presets only
+        juce::String problem; // why a user preset cannot be loaded; empty when it can
+        bool factory = false;
+    };
+
+    // Factory presets in table order, then the user's by name, read again from the folder.
+    const std::vector<Entry>& refresh();
+    const std::vector<Entry>& entries() const noexcept { return list; }
+
+    // A factory preset or a user preset by name. Nothing changes when it fails.
+    juce::Result loadPreset (const juce::String& name);
+    // The next (delta 1) or previous (-1) loadable preset, wrapping around.
+    juce::Result step (int delta);
+    void resetToDefaults();
+
+    // The name shown in the bar for the defaults after a reset.
+    static constexpr const char* defaultsName = "Default Settings";
+
+    juce::String currentName() const;
+    // True once any parameter but freeze (and mix while locked) differs from the current preset.
+    bool isChanged() const;
+
+    bool isMixLocked() const;
+    void setMixLocked (bool locked);
+
+    juce::Result saveAs (const juce::String& name, bool overwrite, velmora::PresetLibrary::Outcome* outcome = nullptr);
+    juce::Result rename (const juce::String& from, const juce::String& to);
+    juce::Result remove (const juce::String& name);
+
+    bool isFactoryPreset (const juce::String& name) const;
+    const velmora::PresetLibrary& library() const noexcept { return userPresets; }
+
+    // The saved state's preset properties: written into a copy of the state
+    // tree, and read back after the parameters have taken a restored state.
+    void addTo (juce::ValueTree& state) const;
+    void restoreFrom (const juce::ValueTree& state);
+
+private:
+    void apply (const velmora::PresetValues& values);
+    void becomeCurrent (const juce::String& name);
+    velmora::PresetValues currentValues() const;
+
+    juce::AudioProcessorValueTreeState& apvts;
+    velmora::PresetLibrary userPresets;
+    std::vector<Entry> list;
+
+    // Read by getStateInformation, which some hosts call away from the message thread.
+    juce::CriticalSection lock;
+    juce::String name;
+    std::array<float, Parameters::count> reference {}; // normalised values when the preset became current
+    bool changedWhenRestored = false;
+    bool mixLocked = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManager)
+};

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "processor/PresetState.h"
+
+namespace velmora
+{
+// What a .vstpreset file holds for this plug-in, or why it cannot be loaded.
+struct VstPresetContent
+{
+    bool ok = false;
+    juce::String problem; // one line for the user when not ok
+    PresetValues values {}; // parameters the file does not name take their defaults
+};
+
+struct VstPresetLimits
+{
+    // A preset is a few KiB; the state inside may be at most the state reader's cap.
+    static constexpr juce::int64 maximumFileBytes = 2 << 20;
+    static constexpr int maximumChunks = 64;
+};
+
+// Reads a .vstpreset file's bytes: the header, class ID and chunk list are
+// checked against the file's length, and the component state goes through
+// the strict state reader. Either every value comes out or none.
+VstPresetContent readVstPreset (const void* data, size_t size);
+
+// The same for a file on disk, refused before reading when it is larger than the cap.
+VstPresetContent readVstPresetFile (const juce::File& file);
+} // namespace velmora

@@ -1,0 +1,294 @@
+#include <gtest/gtest.h>
+
+#include "GuiTestSupport.h"
+#include "ParameterLog.h"
+#include "editor/PresetBar.h"
+#include "editor/VelmoraPanel.h"
+#include "kit/Fonts.h"
+#include "kit/Knob.h"
+#include "kit/Palette.h"
+#include "kit/LookAndFeel.h"
+#include "processor/FactoryPresets.h"
+#include "processor/VelmoraProcessor.h"
+#include "tests/support/TemporaryFolder.h"
+
+using namespace velmora::test;
+
+namespace
+{
+// A panel on a processor whose user presets live in a temporary folder, with
+// the bar's dialogs answered by the test.
+struct PresetBarFixture : testing::Test
+{
+    TemporaryFolder temp;
+    VelmoraProcessor processor { temp.folder };
+    vantel::LookAndFeel lookAndFeel;
+    std::unique_ptr<VelmoraPanel> panel;
+
+    juce::String nameAnswer;
+    bool confirmAnswer = true;
+    juce::StringArray questions, messages;
+
+    PresetBarFixture()
+    {
+        processor.accentHue.store (0.58f);
+        lookAndFeel.hueSource = [this] { return processor.accentHue.load(); };
+        panel = std::make_unique<VelmoraPanel> (processor);
+        panel->setLookAndFeel (&lookAndFeel);
+
+        bar().askForName = [this] (const juce::String&, const juce::String& message, const juce::String&, std::function<void (const juce::String&)> answer)
+        {
+            questions.add (message);
+            answer (nameAnswer);
+        };
+        bar().askToConfirm = [this] (const juce::String&, const juce::String& message, const juce::String&, std::function<void (bool)> answer)
+        {
+            questions.add (message);
+            answer (confirmAnswer);
+        };
+        bar().tell = [this] (const juce::String& message) { messages.add (message); };
+    }
+
+    ~PresetBarFixture() override { panel->setLookAndFeel (nullptr); }
+
+    PresetBar& bar() { return *dynamic_cast<PresetBar*> (panel->findChildWithID ("presetBar")); }
+
+    juce::Component& barChild (const char* id)
+    {
+        auto* c = bar().findChildWithID (id);
+        EXPECT_NE (c, nullptr) << id;
+        return *c;
+    }
+
+    void clickBarButton (const char* id)
+    {
+        dynamic_cast<juce::Button&> (barChild (id)).triggerClick();
+        flush();
+    }
+
+    static void flush() { juce::MessageManager::getInstance()->runDispatchLoopUntil (20); }
+
+    float value (const char* id) { return plainValue (*processor.apvts.getParameter (id)); }
+
+    // The menu's item IDs by text, as the bar builds them.
+    std::map<juce::String, std::pair<int, bool>> menuItems()
+    {
+        std::map<juce::String, std::pair<int, bool>> items;
+        const auto menu = bar().makeMenu();
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            items[it.getItem().text] = { it.getItem().itemID, it.getItem().isEnabled };
+        return items;
+    }
+
+    void choose (const juce::String& text)
+    {
+        const auto items = menuItems();
+        ASSERT_EQ (items.count (text), 1u) << text;
+        bar().menuItemChosen (items.at (text).first);
+        flush();
+    }
+};
+} // namespace
+
+TEST_F (PresetBarFixture, SitsInTheHeaderBetweenLogoAndTitleWithoutMovingAnything)
+{
+    const auto bounds = bar().getBounds();
+    const auto logo = panel->findChildWithID ("logo")->getBounds();
+    EXPECT_EQ (bounds.getHeight(), 22);
+    EXPECT_EQ (bounds.getCentreY(), panel->headerArea.getCentreY());
+    EXPECT_GE (bounds.getX(), logo.getRight() + 16);
+    const auto title = juce::roundToInt (vantel::Fonts::glyphWidth (vantel::Fonts::regular (14.625f).withExtraKerningFactor (0.12f), "VELMORA"));
+    EXPECT_LE (bounds.getRight(), panel->headerArea.getRight() - title - 16);
+    EXPECT_LE (std::abs (bounds.getCentreX() - 365), 1) << "centred on the panel";
+    for (const auto* id : { "previousButton", "nameButton", "nextButton", "mixLockButton" })
+        EXPECT_TRUE (bar().getLocalBounds().contains (barChild (id).getBounds())) << id;
+    // Nothing else on the panel overlaps it.
+    for (auto* c : panel->getChildren())
+    {
+        if (c != &bar() && c->getComponentID() != "aboutPanel")
+        {
+            EXPECT_FALSE (c->getBounds().intersects (bounds)) << c->getComponentID();
+        }
+    }
+}
+
+TEST_F (PresetBarFixture, ArrowsStepThroughTheFactoryListAndWrap)
+{
+    const auto& table = velmora::factoryPresets();
+    EXPECT_EQ (bar().displayedName(), "No Preset");
+
+    struct Step { const char* button; juce::String expected; };
+    const Step steps[] {
+        { "nextButton", table[0].name }, { "nextButton", table[1].name }, { "previousButton", table[0].name },
+        { "previousButton", table.back().name }, { "nextButton", table[0].name },
+    };
+    for (const auto& s : steps)
+    {
+        clickBarButton (s.button);
+        EXPECT_EQ (bar().displayedName(), s.expected) << s.button;
+        EXPECT_EQ (processor.presets.currentName(), s.expected);
+    }
+    EXPECT_NEAR (value ("decay"), table[0].valueOr ("decay", 5.0f), 1.0e-3f);
+    EXPECT_TRUE (messages.isEmpty());
+}
+
+TEST_F (PresetBarFixture, MovingAKnobMarksTheNameChanged)
+{
+    choose ("Snare Plate");
+    EXPECT_EQ (bar().displayedName(), "Snare Plate");
+    auto& decay = *dynamic_cast<vantel::Knob*> (panel->findChildWithID ("decayKnob"));
+    decay.setValue (4.0, juce::sendNotificationSync);
+    EXPECT_EQ (bar().displayedName(), "Snare Plate *");
+    decay.setValue (1.8, juce::sendNotificationSync);
+    EXPECT_EQ (bar().displayedName(), "Snare Plate") << "back at the preset's value";
+
+    // Automation from the host marks it too.
+    setPlainValue (*processor.apvts.getParameter ("width"), 20.0f);
+    flush();
+    EXPECT_EQ (bar().displayedName(), "Snare Plate *");
+}
+
+TEST_F (PresetBarFixture, MenuListsFactoryPresetsInOrderThenTheUsersThenTheActions)
+{
+    ASSERT_TRUE (processor.presets.saveAs ("Zed", false).wasOk());
+    ASSERT_TRUE (processor.presets.saveAs ("alpha", false).wasOk());
+    temp.folder.getChildFile ("Damaged.vstpreset").replaceWithText ("nonsense");
+
+    juce::StringArray texts;
+    const auto menu = bar().makeMenu();
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        if (! it.getItem().isSeparator)
+            texts.add (it.getItem().isSectionHeader ? "# " + it.getItem().text
+                                                    : it.getItem().text + (it.getItem().isEnabled ? "" : " [off]") + (it.getItem().isTicked ? " [x]" : ""));
+
+    juce::StringArray expected ("# FACTORY");
+    for (const auto& preset : velmora::factoryPresets())
+        expected.add (preset.name);
+    expected.addArray (juce::StringArray { "# USER", "alpha [x]",
+                                           juce::String::fromUTF8 ("Damaged  \xe2\x80\x94  the file is too short [off]"), "Zed",
+                                           juce::String::fromUTF8 ("Save As\xe2\x80\xa6"), juce::String::fromUTF8 ("Rename\xe2\x80\xa6"),
+                                           "Delete", "Reset to Defaults", "Lock Mix While Browsing" });
+    EXPECT_EQ (texts, expected);
+}
+
+TEST_F (PresetBarFixture, SaveAsAsksBeforeOverwritingAndRefusesBadNames)
+{
+    struct Case { juce::String name; bool confirm; bool exists; juce::String message; };
+    const Case cases[] {
+        { "My Sound", true, false, {} },
+        { "My Sound", false, true, {} }, // asked, declined: the file stays as it was
+        { "My Sound", true, true, {} },  // asked, replaced
+        { "a/b", true, false, "A preset name cannot contain" },
+        { ".secret", true, false, "cannot begin with a dot" },
+        { "Snare Plate", true, false, "is a factory preset" },
+    };
+    float decay = 6.0f, savedDecay = 0.0f;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name + (c.confirm ? " confirmed" : " declined"));
+        questions.clear();
+        messages.clear();
+        setPlainValue (*processor.apvts.getParameter ("decay"), decay += 1.0f);
+        nameAnswer = c.name;
+        confirmAnswer = c.confirm;
+        choose (juce::String::fromUTF8 ("Save As\xe2\x80\xa6"));
+
+        EXPECT_EQ (questions.size(), c.exists ? 2 : 1);
+        if (c.exists)
+        {
+            EXPECT_TRUE (questions[1].contains ("already exists")) << questions[1];
+        }
+        if (c.message.isNotEmpty())
+        {
+            ASSERT_EQ (messages.size(), 1);
+            EXPECT_TRUE (messages[0].contains (c.message)) << messages[0];
+        }
+        else
+            EXPECT_TRUE (messages.isEmpty()) << messages.joinIntoString ("|");
+        if (c.name == "My Sound" && c.confirm)
+            savedDecay = decay;
+
+        const auto content = velmora::readVstPresetFile (processor.presets.library().fileFor ("My Sound"));
+        ASSERT_TRUE (content.ok);
+        EXPECT_NEAR (content.values[2], savedDecay, 1.0e-3f) << "decay of the last accepted save";
+    }
+    EXPECT_FALSE (temp.folder.getChildFile ("Snare Plate.vstpreset").exists());
+}
+
+TEST_F (PresetBarFixture, RenameAndDeleteWorkOnUserPresetsAndAreRefusedOnFactoryOnes)
+{
+    nameAnswer = "Mine";
+    choose (juce::String::fromUTF8 ("Save As\xe2\x80\xa6"));
+    ASSERT_EQ (bar().displayedName(), "Mine");
+    EXPECT_TRUE (menuItems().at (juce::String::fromUTF8 ("Rename\xe2\x80\xa6")).second);
+
+    nameAnswer = "Yours";
+    choose (juce::String::fromUTF8 ("Rename\xe2\x80\xa6"));
+    EXPECT_EQ (bar().displayedName(), "Yours");
+    EXPECT_TRUE (processor.presets.library().fileFor ("Yours").existsAsFile());
+    EXPECT_FALSE (processor.presets.library().fileFor ("Mine").exists());
+
+    confirmAnswer = false;
+    choose ("Delete");
+    EXPECT_TRUE (processor.presets.library().fileFor ("Yours").existsAsFile()) << "declined";
+    confirmAnswer = true;
+    choose ("Delete");
+    EXPECT_FALSE (processor.presets.library().fileFor ("Yours").exists());
+    EXPECT_EQ (bar().displayedName(), "No Preset");
+
+    // On a factory preset both are greyed out, and refused if asked for all the same.
+    choose ("Octave Choir");
+    EXPECT_FALSE (menuItems().at (juce::String::fromUTF8 ("Rename\xe2\x80\xa6")).second);
+    EXPECT_FALSE (menuItems().at ("Delete").second);
+    messages.clear();
+    bar().renameCurrent();
+    bar().deleteCurrent();
+    EXPECT_EQ (messages.size(), 2);
+    EXPECT_EQ (processor.presets.currentName(), "Octave Choir");
+}
+
+TEST_F (PresetBarFixture, TheLockKeepsMixAcrossLoads)
+{
+    struct Case { const char* how; bool locked; };
+    for (const auto c : { Case { "button", true }, Case { "button", false }, Case { "menu", true }, Case { "menu", false } })
+    {
+        SCOPED_TRACE (juce::String (c.how) + (c.locked ? " on" : " off"));
+        if (processor.presets.isMixLocked() != c.locked)
+        {
+            if (juce::String (c.how) == "button")
+                clickBarButton ("mixLockButton");
+            else
+                choose ("Lock Mix While Browsing");
+        }
+        EXPECT_EQ (processor.presets.isMixLocked(), c.locked);
+        EXPECT_EQ (dynamic_cast<juce::Button&> (barChild ("mixLockButton")).getToggleState(), c.locked);
+        setPlainValue (*processor.apvts.getParameter ("mix"), 66.0f);
+        for (const auto* button : { "nextButton", "nextButton", "previousButton" })
+        {
+            clickBarButton (button);
+            const auto* preset = velmora::findFactoryPreset (processor.presets.currentName());
+            ASSERT_NE (preset, nullptr);
+            EXPECT_NEAR (value ("mix"), c.locked ? 66.0f : preset->valueOr ("mix", 35.0f), 1.0e-3f) << preset->name;
+            EXPECT_EQ (bar().displayedName(), preset->name);
+        }
+    }
+}
+
+TEST_F (PresetBarFixture, RendersAt100And200Percent)
+{
+    choose ("Endless Pad Hall");
+    setPlainValue (*processor.apvts.getParameter ("decay"), 10.0f);
+    clickBarButton ("mixLockButton");
+    for (const auto scale : { 1.0f, 2.0f })
+    {
+        const auto area = panel->headerArea.expanded (0, 4);
+        const auto image = panel->createComponentSnapshot (area, true, scale);
+        EXPECT_EQ (image.getWidth(), juce::roundToInt (area.getWidth() * scale));
+        ASSERT_TRUE (writePng (image, "preset-bar-" + juce::String (juce::roundToInt (scale * 100)) + ".png"));
+        // The name box is filled in the kit's surface colour.
+        const auto name = barChild ("nameButton").getBounds() + bar().getPosition() - area.getPosition();
+        EXPECT_EQ (image.getPixelAt (juce::roundToInt ((name.getX() + 4) * scale), juce::roundToInt (name.getCentreY() * scale)),
+                   vantel::Palette::surface);
+    }
+    EXPECT_EQ (bar().displayedName(), "Endless Pad Hall *");
+}

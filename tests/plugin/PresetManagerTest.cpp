@@ -1,0 +1,251 @@
+#include <gtest/gtest.h>
+
+#include "processor/FactoryPresets.h"
+#include "processor/PresetFiles.h"
+#include "processor/VelmoraProcessor.h"
+#include "tests/editor/ParameterLog.h"
+#include "tests/support/StateBlob.h"
+#include "tests/support/TemporaryFolder.h"
+
+namespace
+{
+using velmora::test::plainValue;
+
+class PresetManagerTest : public ::testing::Test
+{
+protected:
+    velmora::test::TemporaryFolder temp;
+    VelmoraProcessor processor { temp.folder };
+    PresetManager& presets = processor.presets;
+
+    juce::RangedAudioParameter& parameter (const char* id) { return *processor.apvts.getParameter (id); }
+    float value (const char* id) { return plainValue (parameter (id)); }
+    void set (const char* id, float plain) { velmora::test::setPlainValue (parameter (id), plain); }
+
+    juce::MemoryBlock save()
+    {
+        juce::MemoryBlock blob;
+        processor.getStateInformation (blob);
+        return blob;
+    }
+    void restore (const juce::MemoryBlock& blob) { processor.setStateInformation (blob.getData(), (int) blob.getSize()); }
+
+    static const velmora::FactoryPreset& factory (const char* name) { return *velmora::findFactoryPreset (name); }
+};
+} // namespace
+
+TEST_F (PresetManagerTest, LoadingAPresetSetsEveryParameterAsOneGestureEach)
+{
+    std::vector<std::unique_ptr<velmora::test::ParameterLog>> logs;
+    for (const auto& entry : Parameters::table())
+        logs.push_back (std::make_unique<velmora::test::ParameterLog> (parameter (entry.id)));
+
+    const auto& preset = factory ("Dark Two-Octave Swell");
+    ASSERT_TRUE (presets.loadPreset (preset.name).wasOk());
+    const auto expected = velmora::factoryPresetValues (preset);
+    const auto defaults = velmora::defaultPresetValues();
+    for (size_t i = 0; i < Parameters::table().size(); ++i)
+    {
+        const auto* id = Parameters::table()[i].id;
+        EXPECT_NEAR (value (id), expected[i], 1.0e-3f) << id;
+        // Only what moves is reported, each as one gesture the host can undo.
+        const int moves = expected[i] != defaults[i] ? 1 : 0;
+        EXPECT_EQ (logs[i]->gestureBegins, moves) << id;
+        EXPECT_EQ (logs[i]->gestureEnds, moves) << id;
+        EXPECT_EQ (logs[i]->valueChanges, moves) << id;
+    }
+    EXPECT_EQ (presets.currentName(), preset.name);
+    EXPECT_FALSE (presets.isChanged());
+}
+
+// Freeze is played live: a preset never switches it, though Freeze Mode comes with the preset.
+TEST_F (PresetManagerTest, FreezeIsNeverSwitchedAndALockedMixStays)
+{
+    struct Case { bool frozen; bool locked; };
+    for (const auto c : { Case { false, false }, Case { true, false }, Case { false, true }, Case { true, true } })
+    {
+        SCOPED_TRACE (testing::Message() << "frozen " << c.frozen << ", locked " << c.locked);
+        presets.setMixLocked (c.locked);
+        set ("freeze", c.frozen ? 1.0f : 0.0f);
+        set ("mix", 12.3f);
+        for (const auto* name : { "Drone Bed (Dual Freeze)", "Sparkle Send", "Snare Plate" })
+        {
+            ASSERT_TRUE (presets.loadPreset (name).wasOk());
+            EXPECT_EQ (value ("freeze"), c.frozen ? 1.0f : 0.0f) << name;
+            EXPECT_NEAR (value ("mix"), c.locked ? 12.3f : factory (name).valueOr ("mix", 35.0f), 1.0e-3f) << name;
+            EXPECT_EQ (value ("freezeMode"), factory (name).valueOr ("freezeMode", 0.0f)) << name;
+            EXPECT_FALSE (presets.isChanged()) << name;
+        }
+    }
+}
+
+TEST_F (PresetManagerTest, AnyParameterButFreezeAndALockedMixMarksThePresetChanged)
+{
+    EXPECT_FALSE (presets.isChanged()) << "no preset, nothing to change";
+    ASSERT_TRUE (presets.loadPreset ("Snare Plate").wasOk());
+    struct Case { const char* id; float plain; bool locked; bool changed; };
+    const Case cases[] {
+        { "decay", 3.0f, false, true }, { "pitch", 0.0f, false, true }, { "width", 50.0f, false, true },
+        { "mix", 80.0f, false, true }, { "mix", 80.0f, true, false }, { "freeze", 1.0f, false, false },
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (presets.loadPreset ("Snare Plate").wasOk());
+        presets.setMixLocked (c.locked);
+        const auto before = value (c.id);
+        set (c.id, c.plain);
+        EXPECT_EQ (presets.isChanged(), c.changed) << c.id;
+        set (c.id, before);
+        EXPECT_FALSE (presets.isChanged()) << c.id << " moved back";
+        set ("freeze", 0.0f);
+    }
+}
+
+TEST_F (PresetManagerTest, StepsThroughFactoryThenUserPresetsAndWraps)
+{
+    const auto& table = velmora::factoryPresets();
+    EXPECT_TRUE (presets.step (1).wasOk());
+    EXPECT_EQ (presets.currentName(), table.front().name) << "from no preset, next starts at the first";
+    EXPECT_TRUE (presets.step (-1).wasOk());
+    EXPECT_EQ (presets.currentName(), table.back().name) << "previous wraps to the last";
+    EXPECT_TRUE (presets.step (1).wasOk());
+    EXPECT_EQ (presets.currentName(), table.front().name) << "next wraps to the first";
+
+    ASSERT_TRUE (presets.saveAs ("My Pad", false).wasOk());
+    // A damaged file in the folder is stepped over.
+    temp.folder.getChildFile ("Broken.vstpreset").replaceWithText ("not a preset");
+    ASSERT_TRUE (presets.loadPreset (table.back().name).wasOk());
+    EXPECT_TRUE (presets.step (1).wasOk());
+    EXPECT_EQ (presets.currentName(), "My Pad");
+    EXPECT_TRUE (presets.step (1).wasOk());
+    EXPECT_EQ (presets.currentName(), table.front().name);
+}
+
+TEST_F (PresetManagerTest, SaveAsKeepsEveryValueButFreezeAndLoadsBack)
+{
+    const std::pair<const char*, float> values[] { { "preDelay", 123.0f }, { "decay", 11.5f }, { "pitch", 0.0f }, { "mix", 88.8f },
+                                                   { "output", -7.5f }, { "shifter", 1.0f }, { "freezeMode", 1.0f }, { "width", 133.3f } };
+    for (const auto& [id, v] : values)
+        set (id, v);
+    set ("freeze", 1.0f);
+    ASSERT_TRUE (presets.saveAs (juce::String::fromUTF8 ("Caf\xc3\xa9 Hall"), false).wasOk());
+    EXPECT_EQ (presets.currentName(), juce::String::fromUTF8 ("Caf\xc3\xa9 Hall"));
+    EXPECT_FALSE (presets.isChanged());
+
+    const auto content = velmora::readVstPresetFile (presets.library().fileFor (presets.currentName()));
+    ASSERT_TRUE (content.ok) << content.problem;
+    for (size_t i = 0; i < Parameters::table().size(); ++i)
+    {
+        const juce::String id (Parameters::table()[i].id);
+        EXPECT_NEAR (content.values[i], id == "freeze" ? 0.0f : value (id.toRawUTF8()), 1.0e-3f) << id;
+    }
+
+    presets.resetToDefaults();
+    EXPECT_EQ (presets.currentName(), PresetManager::defaultsName);
+    EXPECT_NEAR (value ("decay"), 5.0f, 1.0e-3f);
+    ASSERT_TRUE (presets.loadPreset (juce::String::fromUTF8 ("Caf\xc3\xa9 Hall")).wasOk());
+    for (const auto& [id, v] : values)
+        EXPECT_NEAR (value (id), v, 1.0e-3f) << id;
+    EXPECT_EQ (value ("freeze"), 1.0f) << "still frozen";
+}
+
+TEST_F (PresetManagerTest, ADamagedOrMissingPresetChangesNothing)
+{
+    ASSERT_TRUE (presets.loadPreset ("Snare Plate").wasOk());
+    auto file = velmora::vstPresetFile (velmora::factoryPresetState (factory ("Infinite Cloud")), "x");
+    file.setSize (file.getSize() - 3);
+    presets.library().fileFor ("Cut Short").replaceWithData (file.getData(), file.getSize());
+    const auto before = velmora::factoryPresetValues (factory ("Snare Plate"));
+
+    for (const auto* name : { "Cut Short", "Not There", "../../etc/passwd", "" })
+    {
+        const auto result = presets.loadPreset (name);
+        EXPECT_TRUE (result.failed()) << name;
+        EXPECT_EQ (presets.currentName(), "Snare Plate") << name;
+        for (size_t i = 0; i < Parameters::table().size(); ++i)
+            EXPECT_NEAR (value (Parameters::table()[i].id), before[i], 1.0e-3f) << name;
+    }
+    EXPECT_TRUE (presets.loadPreset ("Cut Short").getErrorMessage().contains ("its chunk list is damaged"));
+}
+
+TEST_F (PresetManagerTest, RenameAndDeleteWorkOnUserPresetsOnly)
+{
+    ASSERT_TRUE (presets.saveAs ("Mine", false).wasOk());
+    EXPECT_TRUE (presets.rename ("Mine", "Ours").wasOk());
+    EXPECT_EQ (presets.currentName(), "Ours");
+    EXPECT_TRUE (presets.rename ("Snare Plate", "My Snare").failed());
+    EXPECT_TRUE (presets.remove ("Snare Plate").failed());
+    EXPECT_NE (velmora::findFactoryPreset ("Snare Plate"), nullptr);
+    EXPECT_TRUE (presets.remove ("Ours").wasOk());
+    EXPECT_EQ (presets.currentName(), "");
+    EXPECT_FALSE (presets.library().fileFor ("Ours").exists());
+}
+
+// The saved state remembers the preset's name, its changed mark and the lock.
+TEST_F (PresetManagerTest, StateKeepsNameChangedMarkAndLock)
+{
+    struct Case { const char* preset; bool change; bool locked; };
+    for (const auto c : { Case { "Snare Plate", false, false }, Case { "Octave Choir", true, false },
+                          Case { "Infinite Cloud", false, true }, Case { "Piano Cathedral", true, true } })
+    {
+        SCOPED_TRACE (c.preset);
+        presets.setMixLocked (c.locked);
+        ASSERT_TRUE (presets.loadPreset (c.preset).wasOk());
+        if (c.change)
+            set ("decay", 2.5f);
+        const auto blob = save();
+
+        velmora::test::TemporaryFolder otherFolder;
+        VelmoraProcessor other { otherFolder.folder };
+        other.setStateInformation (blob.getData(), (int) blob.getSize());
+        EXPECT_EQ (other.presets.currentName(), c.preset);
+        EXPECT_EQ (other.presets.isChanged(), c.change);
+        EXPECT_EQ (other.presets.isMixLocked(), c.locked);
+        EXPECT_FALSE (other.apvts.state.hasProperty ("presetName")) << "kept by the preset manager, not the tree";
+    }
+}
+
+TEST_F (PresetManagerTest, AnOldStateOpensWithNoPresetName)
+{
+    presets.setMixLocked (true);
+    ASSERT_TRUE (presets.loadPreset ("Snare Plate").wasOk());
+    restore (velmora::test::stateBlob (juce::String ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <PARAMETERS stateVersion=\"4\">"
+                                                     "<PARAM id=\"mix\" value=\"61\"/></PARAMETERS>")));
+    EXPECT_EQ (presets.currentName(), "");
+    EXPECT_FALSE (presets.isChanged());
+    EXPECT_FALSE (presets.isMixLocked());
+    EXPECT_NEAR (value ("mix"), 61.0f, 1.0e-3f);
+}
+
+// A host's preset browser loads a preset file as a state: it shows the name,
+// keeps freeze and a locked mix, and leaves the lock alone.
+TEST_F (PresetManagerTest, APresetFileFromTheHostBehavesLikeAPresetFromTheBar)
+{
+    presets.setMixLocked (true);
+    set ("mix", 12.0f);
+    set ("freeze", 1.0f);
+    const auto& preset = factory ("Sparkle Send");
+    restore (velmora::factoryPresetState (preset));
+    EXPECT_EQ (presets.currentName(), preset.name);
+    EXPECT_FALSE (presets.isChanged());
+    EXPECT_TRUE (presets.isMixLocked());
+    EXPECT_NEAR (value ("mix"), 12.0f, 1.0e-3f);
+    EXPECT_EQ (value ("freeze"), 1.0f);
+    EXPECT_NEAR (value ("decay"), preset.valueOr ("decay", 0.0f), 1.0e-3f);
+}
+
+TEST_F (PresetManagerTest, HostileNamesInAStateAreTamed)
+{
+    const std::pair<juce::String, juce::String> cases[] {
+        { "line&#10;break", "linebreak" },
+        { juce::String::repeatedString ("n", 5000), juce::String::repeatedString ("n", 100) },
+        { juce::String::fromUTF8 ("\xe2\x80\x9cQuoted\xe2\x80\x9d"), juce::String::fromUTF8 ("\xe2\x80\x9cQuoted\xe2\x80\x9d") },
+    };
+    for (const auto& [stored, shown] : cases)
+    {
+        restore (velmora::test::stateBlob ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <PARAMETERS stateVersion=\"4\" presetName=\""
+                                           + stored + "\" presetChanged=\"1\" mixLock=\"0\"/>"));
+        EXPECT_EQ (presets.currentName(), shown);
+        EXPECT_TRUE (presets.isChanged());
+    }
+}

@@ -1,0 +1,41 @@
+#include <gtest/gtest.h>
+
+#include "tests/support/HostedRender.h"
+#include "tests/support/PluginHost.h"
+#include "tests/support/TemporaryFolder.h"
+
+#include "processor/PresetFiles.h"
+#include "processor/VelmoraProcessor.h"
+
+// A preset saved in the editor is a .vstpreset a VST3 host loads as its own:
+// through JUCE's hosting, every value comes back.
+TEST (UserPreset, SavedInTheEditorLoadsIntoTheHostedVst3WithEveryValue)
+{
+    velmora::test::TemporaryFolder temp;
+    VelmoraProcessor processor { temp.folder };
+    const std::pair<const char*, float> values[] {
+        { "preDelay", 123.0f }, { "size", 12.3f }, { "decay", 11.5f }, { "damping", 3210.0f }, { "modulation", 77.7f },
+        { "pitch", 0.0f }, { "shimmer", 5.5f }, { "lowCut", 321.0f }, { "highCut", 7654.0f }, { "mix", 88.8f },
+        { "output", -7.5f }, { "shifter", 1.0f }, { "freezeMode", 1.0f }, { "bloom", 2.25f },
+        { "duck", 44.4f }, { "width", 133.3f },
+    };
+    for (const auto& [id, v] : values)
+    {
+        auto* p = processor.apvts.getParameter (id);
+        p->setValueNotifyingHost (p->convertTo0to1 (v));
+    }
+    ASSERT_TRUE (processor.presets.saveAs ("Hosted Check", false).wasOk());
+
+    velmora::test::PluginHost host;
+    auto plugin = host.load();
+    ASSERT_NE (plugin, nullptr);
+    juce::MemoryBlock file;
+    ASSERT_TRUE (processor.presets.library().fileFor ("Hosted Check").loadFileAsData (file));
+    ASSERT_TRUE (velmora::loadVstPreset (*plugin, file));
+    for (const auto& [id, v] : values)
+    {
+        const auto* entry = Parameters::find (id);
+        EXPECT_NEAR (velmora::test::plainValue (*plugin, id), v, 1.0e-4f * (entry->range.max - entry->range.min)) << id;
+    }
+    EXPECT_EQ (velmora::test::plainValue (*plugin, "freeze"), 0.0f);
+}
