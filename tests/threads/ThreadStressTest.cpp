@@ -5,6 +5,7 @@
 #include "processor/ParameterTable.h"
 #include "processor/VelmoraProcessor.h"
 #include "tests/support/HostileStates.h"
+#include "tests/support/TemporaryFolder.h"
 #include "tests/support/X11Host.h"
 
 #include <array>
@@ -21,8 +22,8 @@
 
 // A prepared processor driven from every thread a host uses at once: audio on
 // one, automation on another, a saving thread reading the state, and the
-// message thread restoring states (hostile ones too), loading presets,
-// gesturing, pressing CLEAR and FREEZE, opening and resizing the editor and
+// message thread restoring states (hostile ones too), loading factory and
+// user presets through the editor's preset manager, gesturing, pressing CLEAR and FREEZE, opening and resizing the editor and
 // reading the spectrum taps. Built with VELMORA_TSAN (scripts/test-threads.sh)
 // ThreadSanitizer checks every access; in any build the run checks that every
 // sample stays finite and every state read back is one that was written.
@@ -312,6 +313,13 @@ protected:
         processor.addListener (&host);
         processor.setPlayConfigDetails (2, 2, sampleRate, maximumBlock);
         processor.prepareToPlay (sampleRate, maximumBlock);
+
+        // Two presets of the user's, saved as the editor saves them.
+        for (const auto* name : userPresetNames)
+        {
+            gesture ("decay", 0.5f + 19.5f * unit (random));
+            ASSERT_TRUE (processor.presets.saveAs (name, true).wasOk()) << name;
+        }
     }
 
     void TearDown() override { processor.removeListener (&host); }
@@ -410,8 +418,13 @@ protected:
         {
             loadFactoryPresetByNotification (presets[(size_t) (presetLoads++ % (long) presets.size())]);
             pump (5);
-            // User presets: once the plug-in loads presets of its own, their load
-            // (a message-thread writer of every parameter) joins the chores here.
+            // The editor's preset bar: a user preset, the next one in the list,
+            // with the mix lock now on, now off.
+            processor.presets.setMixLocked (random() % 2 == 0);
+            EXPECT_TRUE (processor.presets.loadPreset (userPresetNames[(size_t) (presetLoads % 2)]).wasOk());
+            EXPECT_TRUE (processor.presets.step (random() % 2 == 0 ? 1 : -1).wasOk());
+            presetLoads += 2;
+            pump (5);
             auto& parameter = parameterAt (processor, random() % Parameters::count);
             gesture (parameter, parameter.convertFrom0to1 (unit (random)));
             freezeAndClear (freezeCycles++ % 2);
@@ -450,12 +463,16 @@ protected:
                 EXPECT_TRUE (currentState().matches (state)) << hostile.what;
             }
 
-            // A factory preset file a host loads: its state, which keeps the hue.
+            // A factory preset file a host loads: its state, which keeps the hue,
+            // freeze, and the mix while it is locked.
             const auto& preset = velmora::factoryPresets()[(size_t) (step % (int) velmora::factoryPresets().size())];
             auto presetValues = state;
             for (size_t i = 0; i < presetValues.values.size(); ++i)
             {
                 const auto& spec = Parameters::table()[i];
+                const juce::String id (spec.id);
+                if (id == "freeze" || (id == "mix" && processor.presets.isMixLocked()))
+                    continue;
                 presetValues.values[i] = canonical (parameterAt (processor, i), preset.valueOr (spec.id, spec.defaultValue));
             }
             written.add (presetValues);
@@ -472,7 +489,9 @@ protected:
         epochs.checkable.store (-1);
     }
 
-    VelmoraProcessor processor;
+    static constexpr std::array<const char*, 2> userPresetNames { "Stress Wash", "Stress Room" };
+    velmora::test::TemporaryFolder userPresets;
+    VelmoraProcessor processor { userPresets.folder };
     HostListener host;
     Epochs epochs;
     WrittenStates written;
