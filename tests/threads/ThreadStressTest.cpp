@@ -90,12 +90,12 @@ std::optional<StateValues> readValues (const juce::MemoryBlock& blob)
     state.hue = xml->getDoubleAttribute ("accentHue");
     for (size_t i = 0; i < state.values.size(); ++i)
     {
-        const auto& spec = Parameters::table()[i];
-        const auto* child = xml->getChildByAttribute ("id", spec.id);
+        const auto& row = Parameters::table()[i];
+        const auto* child = xml->getChildByAttribute ("id", row.id);
         if (child == nullptr || ! child->hasAttribute ("value"))
             return std::nullopt;
         const auto value = (float) child->getDoubleAttribute ("value");
-        if (! std::isfinite (value) || value < spec.range.min || value > spec.range.max)
+        if (! std::isfinite (value) || value < row.range.min || value > row.range.max)
             return std::nullopt;
         state.values[i] = value;
     }
@@ -360,8 +360,8 @@ protected:
     {
         for (size_t i = 0; i < Parameters::table().size(); ++i)
         {
-            const auto& spec = Parameters::table()[i];
-            gesture (parameterAt (processor, i), preset.valueOr (spec.id, spec.defaultValue));
+            const auto& row = Parameters::table()[i];
+            gesture (parameterAt (processor, i), preset.valueOr (row.id, row.defaultValue));
         }
     }
 
@@ -469,11 +469,11 @@ protected:
             auto presetValues = state;
             for (size_t i = 0; i < presetValues.values.size(); ++i)
             {
-                const auto& spec = Parameters::table()[i];
-                const juce::String id (spec.id);
+                const auto& row = Parameters::table()[i];
+                const juce::String id (row.id);
                 if (id == "freeze" || (id == "mix" && processor.presets.isMixLocked()))
                     continue;
-                presetValues.values[i] = canonical (parameterAt (processor, i), preset.valueOr (spec.id, spec.defaultValue));
+                presetValues.values[i] = canonical (parameterAt (processor, i), preset.valueOr (row.id, row.defaultValue));
             }
             written.add (presetValues);
             const auto presetBlob = velmora::factoryPresetState (preset);
