@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what the arm64 cross build (scripts/build-arm64.sh) needs on a Debian
+# Installs what the arm64 cross build (scripts/build-cross.sh arm64) needs on a Debian
 # 12 machine of another architecture: Debian's cross toolchain, user-mode
 # emulation for the tests, and the :arm64 libraries the plug-in, its tests and
 # the package's Depends are built against. Idempotent; run as root or through sudo.
