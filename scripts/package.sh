@@ -6,7 +6,7 @@
 # and users look.
 #   scripts/package.sh                this machine's architecture, from ./build
 #   scripts/package.sh --arch arm64   another one, cross-built in ./build-arm64
-#                                     (scripts/build-arm64.sh)
+#                                     (scripts/build-cross.sh arm64)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
