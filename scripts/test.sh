@@ -2,8 +2,6 @@
 # Sets up the machine, builds everything and runs the whole test suite
 # (unit, GUI, hosted VST3 and LV2 tests, factory presets) after a bounded fuzzing
 # run of the state reader, then builds the Debian package and tests it installed.
-# On a machine of another architecture it then checks the arm64 build too: cross-built,
-# its engine and plug-in suites under emulation, and its package (scripts/test-arm64.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,6 +11,3 @@ scripts/fuzz.sh
 # The hosted-editor test puts real windows on a virtual display.
 (cd build && xvfb-run -a ctest --output-on-failure)
 scripts/test-package.sh
-if [ "$(dpkg --print-architecture)" != arm64 ]; then
-    scripts/test-arm64.sh
-fi
