@@ -6,6 +6,7 @@
 #include <malloc.h>
 
 #include "engine/Engine.h"
+#include "tests/support/StageProbe.h"
 #include "processor/ParameterTable.h"
 #include "processor/VelmoraProcessor.h"
 #include "tools/PinkNoise.h"
@@ -110,7 +111,7 @@ void BM_DualFrozenTwoLayers (benchmark::State& state)
     bench->engine.requestRefreeze();
     for (int i = 0; i < 20; ++i)
         bench->processBlock();
-    const auto& freeze = bench->engine.freeze();
+    const auto& freeze = velmora::StageProbe::freeze (bench->engine);
     if (! (freeze.layer (0).active && freeze.layer (1).active))
         state.SkipWithError ("expected two active layers");
     bench->run (state);
@@ -145,26 +146,26 @@ void BM_ReverbCore (benchmark::State& state)
     const auto defaults = Parameters::defaults();
     auto stage = std::make_unique<velmora::InputStage>();
     auto live = std::make_unique<velmora::Fdn>();
-    stage->prepare (sampleRate, defaults.lowCutHz, defaults.highCutHz);
+    const velmora::InputStage::Config input { defaults.preDelayMs, defaults.lowCutHz, defaults.highCutHz };
+    stage->prepare (sampleRate, velmora::Settings::preDelayRange.max, input);
+    stage->configure (input);
     live->prepare (sampleRate);
-    live->configure (defaults.sizePercent, defaults.decaySeconds, defaults.dampingHz, defaults.modulationPercent);
-    stage->preDelay.setTarget (defaults.preDelayMs, (float) sampleRate);
-    stage->beginBlock();
+    live->configure ({ 0.01f * defaults.sizePercent, defaults.decaySeconds, defaults.dampingHz, 0.01f * defaults.modulationPercent });
 
+    constexpr int run = velmora::Fdn::maxBlock;
+    std::vector<float> in (run), silence (run, 0.0f), dL (run), dR (run), oL (run), oR (run);
     juce::Random random (1);
     for (auto _ : state)
     {
-        for (int i = 0; i < blockSize; ++i)
+        for (int start = 0; start < blockSize; start += run)
         {
-            const float in = 0.1f * (random.nextFloat() - 0.5f);
-            stage->startSample();
-            float dL, dR;
-            stage->process (in, in, 0.0f, 0.0f, dL, dR);
-            stage->endSample();
-            float oL, oR;
-            live->process (dL, dR, oL, oR, 0.0f);
-            benchmark::DoNotOptimize (oL);
-            benchmark::DoNotOptimize (oR);
+            for (auto& x : in)
+                x = 0.1f * (random.nextFloat() - 0.5f);
+            live->read (run, nullptr, oL.data(), oR.data());
+            stage->process (run, in.data(), in.data(), silence.data(), silence.data(), dL.data(), dR.data());
+            live->write (run, dL.data(), dR.data());
+            benchmark::DoNotOptimize (oL.data());
+            benchmark::DoNotOptimize (oR.data());
         }
     }
     reportRealtimeFactor (state);

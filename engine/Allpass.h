@@ -32,7 +32,7 @@ struct Allpass
         return d - g * v;
     }
 
-    void clear() noexcept { std::fill (buffer.begin(), buffer.end(), 0.0f); }
+    void reset() noexcept { std::fill (buffer.begin(), buffer.end(), 0.0f); }
 };
 
 // The diffuser stages: left and right delays in milliseconds and the stage gain.

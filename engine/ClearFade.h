@@ -5,7 +5,7 @@
 namespace velmora
 {
 // The CLEAR request: the whole reverb fades out over 20 ms, then the engine
-// flushes it and the gain returns to 1. A request during the fade only keeps
+// empties it and the gain returns to 1. A request during the fade only keeps
 // the fade running.
 struct ClearFade
 {
@@ -24,8 +24,11 @@ struct ClearFade
 
     void start() noexcept { pending = true; }
 
+    // Whether the next advance() reaches silence.
+    bool endsNext() const noexcept { return pending && ! (gain - step > 0.0f); }
+
     // One sample of the fade; true when it has just reached silence and the
-    // engine is to flush.
+    // engine is to empty every stage.
     bool advance() noexcept
     {
         if (! pending)

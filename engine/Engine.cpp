@@ -4,46 +4,50 @@
 
 namespace velmora
 {
-Engine::Targets Engine::mapSettings() const noexcept
+namespace
+{
+bool onFromTwoWay (float value) noexcept { return juce::roundToInt (Settings::twoWayRange.clamp (value)) == 1; }
+} // namespace
+
+// Every setting within its range, once, in the units the stages take. The
+// low cut stays cutGapHz below the high cut, and both within 20 Hz ... 0.45 fs.
+Engine::Configs Engine::decode() const noexcept
 {
     const auto& s = settings;
+    const double frequencyLimit = Settings::highestCutoffRatio * sampleRate;
     const auto limit = (float) frequencyLimit;
-    // The low cut stays 100 Hz below the high cut, and both within 20 Hz ... 0.45 fs.
     const auto limitCutoff = [limit] (float x) { return x < Settings::lowestCutoffHz ? Settings::lowestCutoffHz : std::min (x, limit); };
     const float lowCut = Settings::lowCutRange.clamp (s.lowCutHz);
     const float highCut = Settings::highCutRange.clamp (s.highCutHz);
-    return {
-        limitCutoff (std::min (lowCut, highCut - Settings::cutGapHz)),
-        limitCutoff (highCut),
-        Settings::percentRange.clamp (s.shimmerPercent) * 0.01f * fullShimmer,
-        Settings::percentRange.clamp (s.mixPercent) * 0.01f,
-        juce::Decibels::decibelsToGain (Settings::outputRange.clamp (s.outputDb)),
-        Settings::percentRange.clamp (s.duckPercent) * 0.01f,
-        Settings::widthRange.clamp (s.widthPercent) * 0.01f,
-    };
-}
+    const auto percent = [] (float x) { return Settings::percentRange.clamp (x) * 0.01f; };
+    const auto& interval = pitchIntervals[juce::roundToInt (Settings::pitchRange.clamp (s.pitch))];
 
-const PitchInterval& Engine::interval() const noexcept
-{
-    return pitchIntervals[juce::roundToInt (Settings::pitchRange.clamp (settings.pitch))];
+    Configs c;
+    c.input = { Settings::preDelayRange.clamp (s.preDelayMs), limitCutoff (std::min (lowCut, highCut - Settings::cutGapHz)), limitCutoff (highCut) };
+    c.network = { percent (s.sizePercent), Settings::decayRange.clamp (s.decaySeconds),
+                  std::min ((double) Settings::dampingRange.clamp (s.dampingHz), frequencyLimit), percent (s.modulationPercent) };
+    c.shimmer = { pitchRatio (interval), Settings::bloomRange.clamp (s.bloomSeconds),
+                  onFromTwoWay (s.shifter) ? ShimmerPath::Shifter::vocoder : ShimmerPath::Shifter::grains, frequencyLimit };
+    c.freeze = { s.freeze > 0.5f, onFromTwoWay (s.freezeMode) ? FreezeEngine::Mode::dual : FreezeEngine::Mode::single };
+    c.shimmerGain = percent (s.shimmerPercent) * fullShimmer;
+    c.mix = percent (s.mixPercent);
+    c.output = juce::Decibels::decibelsToGain (Settings::outputRange.clamp (s.outputDb));
+    c.duck = percent (s.duckPercent);
+    c.width = Settings::widthRange.clamp (s.widthPercent) * 0.01f;
+    return c;
 }
-
-bool Engine::vocoderMode() const noexcept { return juce::roundToInt (Settings::twoWayRange.clamp (settings.shifter)) == 1; }
-bool Engine::freezeOn() const noexcept { return settings.freeze > 0.5f; }
-bool Engine::dualMode() const noexcept { return juce::roundToInt (Settings::twoWayRange.clamp (settings.freezeMode)) == 1; }
 
 void Engine::prepare (double newSampleRate, int maximumBlockSize)
 {
     sampleRate = newSampleRate;
-    frequencyLimit = Settings::highestCutoffRatio * sampleRate;
     maximumBlock = maximumBlockSize;
-    const auto targets = mapSettings();
+    const auto c = decode();
 
-    frontEnd.prepare (sampleRate, targets.lowCutHz, targets.highCutHz);
+    frontEnd.prepare (sampleRate, Settings::preDelayRange.max, c.input);
     live.prepare (sampleRate);
     freezeEngine.prepare (sampleRate);
     tankOutL = tankOutR = 0.0f;
-    shimmer.prepare (sampleRate, vocoderMode());
+    shimmer.prepare (sampleRate, c.shimmer.shifter);
 
     clearRequested.store (false);
     clearFade.prepare (sampleRate);
@@ -54,13 +58,13 @@ void Engine::prepare (double newSampleRate, int maximumBlockSize)
         smoother.reset (steps);
         smoother.setCurrentAndTargetValue (value);
     };
-    settle (shimmerAmount, targets.shimmer);
-    settle (mixAmount, targets.mix);
-    settle (outputGain, targets.output);
-    settle (duckAmount, targets.duck);
-    settle (widthAmount, targets.width);
+    settle (shimmerAmount, c.shimmerGain);
+    settle (mixAmount, c.mix);
+    settle (outputGain, c.output);
+    settle (duckAmount, c.duck);
+    settle (widthAmount, c.width);
 
-    freezeEngine.reset (freezeOn(), dualMode());
+    freezeEngine.reset (c.freeze);
     refreezeRequested.store (false);
 
     asleep = false;
@@ -75,30 +79,26 @@ void Engine::reset()
     prepare (sampleRate, maximumBlock);
 }
 
-// Block-rate settings, in the order the block loop relies on: networks and
-// filters, smoother targets, the freeze state machine, then the requests.
+// Block-rate settings, then the freeze state machine, then the requests.
 void Engine::beginBlock() noexcept
 {
-    const auto& s = settings;
-    live.configure (s.sizePercent, s.decaySeconds, s.dampingHz, s.modulationPercent);
-    frontEnd.preDelay.setTarget (s.preDelayMs, (float) sampleRate);
-    shimmer.configure (interval(), Settings::bloomRange.clamp (s.bloomSeconds), vocoderMode(), sampleRate, frequencyLimit);
+    const auto c = decode();
+    live.configure (c.network);
+    frontEnd.configure (c.input);
+    shimmer.configure (c.shimmer, sampleRate);
+    shimmerAmount.setTargetValue (c.shimmerGain);
+    mixAmount.setTargetValue (c.mix);
+    outputGain.setTargetValue (c.output);
+    duckAmount.setTargetValue (c.duck);
+    widthAmount.setTargetValue (c.width);
 
-    const auto targets = mapSettings();
-    frontEnd.setCutoffTargets (targets.lowCutHz, targets.highCutHz);
-    shimmerAmount.setTargetValue (targets.shimmer);
-    mixAmount.setTargetValue (targets.mix);
-    outputGain.setTargetValue (targets.output);
-    duckAmount.setTargetValue (targets.duck);
-    widthAmount.setTargetValue (targets.width);
-
-    freezeEngine.update (freezeOn(), dualMode(), refreezeRequested.exchange (false));
-    frontEnd.beginBlock();
+    freezeEngine.configure (c.freeze, refreezeRequested.exchange (false));
 
     if (clearRequested.exchange (false))
         clearFade.start();
 
-    freezeEngine.beginBlock();
+    tapping = tapsActive.load (std::memory_order_relaxed);
+    tapsWritten = (std::uint32_t) taps.input.written.load (std::memory_order_relaxed);
 }
 
 void Engine::process (const float* const* input, float* const* output, int channels, int numSamples) noexcept
@@ -109,26 +109,14 @@ void Engine::process (const float* const* input, float* const* output, int chann
         return;
 
     const bool stereo = channels >= 2;
-    const float* inLeft = input[0];
-    const float* inRight = input[stereo ? 1 : 0];
-    float* outLeft = output[0];
-    float* outRight = output[stereo ? 1 : 0];
-
-    float inputPeak = 0.0f;
-    for (const float* channel : { inLeft, inRight })
-    {
-        if (numSamples <= 0)
-            break;
-        const auto range = juce::FloatVectorOperations::findMinAndMax (channel, numSamples);
-        inputPeak = std::max (inputPeak, std::max (-range.getStart(), range.getEnd()));
-    }
+    const Channels io { input[0], input[stereo ? 1 : 0], output[0], output[stereo ? 1 : 0], stereo };
+    const float inputPeak = peakOf (io, numSamples);
 
     if (asleep)
     {
-        if (sleepAllowed && inputPeak < sleepThreshold && ! freezeOn() && ! clearRequested.load())
+        if (staysAsleep (inputPeak))
         {
-            refreezeRequested.store (false); // nothing is frozen to capture again
-            sleepBlock (inLeft, inRight, outLeft, outRight, stereo, numSamples);
+            sleepBlock (io, numSamples);
             return;
         }
         wake();
@@ -136,147 +124,220 @@ void Engine::process (const float* const* input, float* const* output, int chann
 
     beginBlock();
 
-    const bool tapping = tapsActive.load (std::memory_order_relaxed);
-    const auto written = (juce::uint32) taps.input.written.load (std::memory_order_relaxed);
-
     // An empty block has no peaks to judge by: retiring layers now would drop
     // a thawing layer that is still sounding.
     if (numSamples <= 0)
         return;
 
-    const float normalisation = live.normalisation;
+    for (int start = 0; start < numSamples;)
+        start += processRun (io, start, numSamples - start);
 
-    for (int i = 0; i < numSamples; ++i)
+    publishTaps (numSamples);
+    freezeEngine.retireLayers();
+    updateSleep (inputPeak);
+}
+
+// One run of the block, stage by stage; returns its length.
+int Engine::processRun (const Channels& io, int start, int remaining) noexcept
+{
+    const int count = runControls (std::min ({ remaining, live.readAhead(), freezeEngine.longestBlock() }));
+    takeInput (io, start, count);
+    readTank (count);
+    shimmer.process (count, run.tankL, run.tankR, run.returnL, run.returnR);
+    for (int n = 0; n < count; ++n)
     {
+        run.returnL[n] *= run.shimmerGain[n];
+        run.returnR[n] *= run.shimmerGain[n];
+    }
+    frontEnd.process (count, run.wetInL, run.wetInR, run.returnL, run.returnR, run.networkInL, run.networkInR);
+    feedNetworks (count);
+    mixOutput (io, start, count);
+    tankOutL = run.tankL[count];
+    tankOutR = run.tankR[count];
+    return count;
+}
+
+// Each sample's start, in order: the clear fade (emptying everything when it
+// ends), the freeze's releases and captures, and the smoothers. A clear's end
+// or a capture changes the networks, so it only happens at a run's first
+// sample: the run ends before it.
+int Engine::runControls (int limit) noexcept
+{
+    for (int n = 0; n < limit; ++n)
+    {
+        if (n > 0 && (clearFade.endsNext() || freezeEngine.capturesNext()))
+            return n;
         if (clearFade.advance())
-            flush();
+            clearStages();
+        run.clearGain[n] = clearFade.gain;
+        freezeEngine.startSample (n, live, { widthAmount.getCurrentValue(), mixAmount.getCurrentValue(), outputGain.getCurrentValue() },
+                                  run.freeze);
+        run.shimmerGain[n] = shimmerAmount.getNextValue();
+        run.mix[n] = mixAmount.getNextValue();
+        run.output[n] = outputGain.getNextValue();
+        run.duck[n] = duckAmount.getNextValue();
+        run.width[n] = widthAmount.getNextValue();
+    }
+    return limit;
+}
 
-        freezeEngine.startSample (live, { widthAmount.getCurrentValue(), mixAmount.getCurrentValue(), outputGain.getCurrentValue() });
-        frontEnd.startSample();
+// A non-finite input sample would poison the tank for good, so the wet path
+// takes silence in its place; the dry path passes it untouched.
+void Engine::takeInput (const Channels& io, int start, int count) noexcept
+{
+    for (int n = 0; n < count; ++n)
+    {
+        const float inL = io.inLeft[start + n], inR = io.inRight[start + n];
+        run.wetInL[n] = std::isfinite (inL) ? inL : 0.0f;
+        run.wetInR[n] = std::isfinite (inR) ? inR : 0.0f;
+    }
+}
 
-        const float shimmerGain = shimmerAmount.getNextValue();
-        const float mix = mixAmount.getNextValue();
-        const float out = outputGain.getNextValue();
-        const float duck = duckAmount.getNextValue();
-        const float width = widthAmount.getNextValue();
+// The tank output of each sample: the live network, through the clear fade,
+// plus the stash ringing out a capture's old tail.
+void Engine::readTank (int count) noexcept
+{
+    run.tankL[0] = tankOutL;
+    run.tankR[0] = tankOutR;
+    float* tankL = run.tankL + 1;
+    float* tankR = run.tankR + 1;
+    live.read (count, nullptr, tankL, tankR);
+    const float normalisation = live.outputNormalisation();
+    for (int n = 0; n < count; ++n)
+    {
+        tankL[n] = tankL[n] * normalisation * run.clearGain[n];
+        tankR[n] = tankR[n] * normalisation * run.clearGain[n];
+    }
+    freezeEngine.addStash (count, run.freeze, run.clearGain, tankL, tankR);
+}
 
-        const float inL = inLeft[i];
-        const float inR = inRight[i];
+// What the input stage made of the run goes into the live network, the stash
+// and the newest layer; the layers play.
+void Engine::feedNetworks (int count) noexcept
+{
+    for (int n = 0; n < count; ++n)
+    {
+        run.liveInL[n] = run.freeze.liveInput[n] * run.networkInL[n];
+        run.liveInR[n] = run.freeze.liveInput[n] * run.networkInR[n];
+    }
+    live.write (count, run.liveInL, run.liveInR);
+    freezeEngine.feedStash (run.freeze, run.networkInL, run.networkInR);
+    freezeEngine.renderLayers (count, run.freeze, run.clearGain, run.networkInL, run.networkInR, run.frozen);
+}
 
-        // The shimmer return, from the previous sample's tank output.
-        float returnL, returnR;
-        shimmer.process (tankOutL, tankOutR, returnL, returnR);
-
-        // A non-finite input sample would poison the tank for good, so the wet
-        // path takes silence in its place; the dry path passes it untouched.
-        const float wetInL = std::isfinite (inL) ? inL : 0.0f;
-        const float wetInR = std::isfinite (inR) ? inR : 0.0f;
-        float dL, dR;
-        frontEnd.process (wetInL, wetInR, returnL * shimmerGain, returnR * shimmerGain, dL, dR);
-        frontEnd.endSample();
-
-        // The live network, then the stash ringing out a capture's old tail.
-        const float liveGain = freezeEngine.nextLiveInput();
-        float oL, oR;
-        live.process (liveGain * dL, liveGain * dR, oL, oR, 0.0f);
-        tankOutL = oL * normalisation * clearFade.gain;
-        tankOutR = oR * normalisation * clearFade.gain;
-        freezeEngine.addStash (dL, dR, clearFade.gain, tankOutL, tankOutR);
-
-        // Width: the side signal scaled by 0 ... 1.5.
-        const float mid = (tankOutL + tankOutR) * 0.5f;
-        const float side = width * (tankOutL - tankOutR) * 0.5f;
-        const float duckGain = ducker.process (std::max (std::abs (wetInL), std::abs (wetInR)), duck);
+// Width (the side signal scaled by 0 ... 1.5), ducking, the mix and output
+// gain; the frozen layers join after them, at the levels captured with them.
+void Engine::mixOutput (const Channels& io, int start, int count) noexcept
+{
+    const auto& frozen = run.frozen;
+    for (int n = 0; n < count; ++n)
+    {
+        const float tankL = run.tankL[n + 1], tankR = run.tankR[n + 1];
+        const float mid = (tankL + tankR) * 0.5f;
+        const float side = run.width[n] * (tankL - tankR) * 0.5f;
+        const float duckGain = ducker.process (std::max (std::abs (run.wetInL[n]), std::abs (run.wetInR[n])), run.duck[n]);
         const float wetL = (mid + side) * duckGain;
         const float wetR = (mid - side) * duckGain;
 
-        // Frozen layers join after the mix and output gain, at the levels captured with them.
-        const auto frozen = freezeEngine.renderLayers (dL, dR, clearFade.gain);
-
-        if (stereo)
+        const int i = start + n;
+        const float inL = io.inLeft[i], inR = io.inRight[i];
+        const float mix = run.mix[n], out = run.output[n];
+        if (io.stereo)
         {
-            outLeft[i] = frozen.left + out * (inL + mix * (wetL - inL));
-            outRight[i] = frozen.right + out * (inR + mix * (wetR - inR));
+            io.outLeft[i] = frozen.left[n] + out * (inL + mix * (wetL - inL));
+            io.outRight[i] = frozen.right[n] + out * (inR + mix * (wetR - inR));
         }
         else
         {
-            outLeft[i] = (frozen.left + frozen.right) * 0.5f + out * (inL + mix * ((wetL + wetR) * 0.5f - inL));
+            io.outLeft[i] = (frozen.left[n] + frozen.right[n]) * 0.5f + out * (inL + mix * ((wetL + wetR) * 0.5f - inL));
         }
 
         if (tapping)
-        {
-            const auto slot = (size_t) ((written + (juce::uint32) i) & (juce::uint32) SpectrumTap::mask);
-            taps.input.store (slot, stereo ? (inL + inR) * 0.5f : inL);
-            taps.tail.store (slot, (wetL + wetR) * 0.5f);
-            taps.frozen.store (slot, (frozen.rawLeft + frozen.rawRight) * 0.5f);
-        }
+            storeTaps (i, io.stereo ? (inL + inR) * 0.5f : inL, (wetL + wetR) * 0.5f, (frozen.rawLeft[n] + frozen.rawRight[n]) * 0.5f);
     }
+}
 
+void Engine::storeTaps (int i, float input, float tail, float frozen) noexcept
+{
+    const auto slot = (size_t) ((tapsWritten + (std::uint32_t) i) & (std::uint32_t) SpectrumTap::mask);
+    taps.input.store (slot, input);
+    taps.tail.store (slot, tail);
+    taps.frozen.store (slot, frozen);
+}
+
+void Engine::publishTaps (int numSamples) noexcept
+{
     if (tapping)
         for (auto* tap : { &taps.input, &taps.tail, &taps.frozen })
             tap->written.fetch_add (numSamples, std::memory_order_release);
+}
 
-    freezeEngine.retireLayers();
-
-    // Looking at every buffer costs about a block's worth of work, so only every
-    // few quiet blocks.
-    if (sleepAllowed && quietEnoughToSleep (inputPeak))
-    {
-        if (++quietBlocks >= blocksBetweenSleepChecks)
+float Engine::peakOf (const Channels& io, int numSamples) noexcept
+{
+    float peak = 0.0f;
+    if (numSamples > 0)
+        for (const float* channel : { io.inLeft, io.inRight })
         {
-            quietBlocks = 0;
-            asleep = ringsBelowThreshold();
-            sleptSamples = 0;
+            const auto range = juce::FloatVectorOperations::findMinAndMax (channel, numSamples);
+            peak = std::max (peak, std::max (-range.getStart(), range.getEnd()));
         }
-    }
-    else
+    return peak;
+}
+
+bool Engine::staysAsleep (float inputPeak) const noexcept
+{
+    return sleepAllowed && inputPeak < sleepThreshold && ! (settings.freeze > 0.5f) && ! clearRequested.load();
+}
+
+// Looking at every buffer costs about a block's worth of work, so only every
+// few quiet blocks.
+void Engine::updateSleep (float inputPeak) noexcept
+{
+    if (! (sleepAllowed && quietEnoughToSleep (inputPeak)))
     {
         quietBlocks = 0;
+        return;
+    }
+    if (++quietBlocks >= blocksBetweenSleepChecks)
+    {
+        quietBlocks = 0;
+        asleep = ringsBelowThreshold();
+        sleptSamples = 0;
     }
 }
 
 bool Engine::quietEnoughToSleep (float inputPeak) const noexcept
 {
-    const auto& f = freezeEngine;
-    return inputPeak < sleepThreshold && ! f.isFrozen() && ! f.layer (0).active && ! f.layer (1).active && ! f.stashRunning()
-        && ! clearFade.pending && std::abs (tankOutL) < sleepThreshold && std::abs (tankOutR) < sleepThreshold;
+    return inputPeak < sleepThreshold && ! freezeEngine.isSounding() && ! clearFade.pending
+        && std::abs (tankOutL) < sleepThreshold && std::abs (tankOutR) < sleepThreshold;
 }
 
 // Everything that could still ring: the live network, the pre-delay and
 // diffusers, the shifters' buffers.
 bool Engine::ringsBelowThreshold() const noexcept
 {
-    float largest = std::max (frontEnd.largestMagnitude(), shimmer.largestMagnitude());
-    for (const auto& line : live.lines)
-        largest = std::max (largest, largestMagnitude (line));
-    for (const float state : live.dampState)
-        largest = std::max (largest, std::abs (state));
-    return largest < sleepThreshold;
+    return std::max ({ frontEnd.largestMagnitude(), shimmer.largestMagnitude(), live.largestMagnitude() }) < sleepThreshold;
 }
 
 // A sleeping block: the output a silent tank gives (the dry signal through
 // mix and output gain), and silence for the display's tail and frozen curves.
-void Engine::sleepBlock (const float* inLeft, const float* inRight, float* outLeft, float* outRight, bool stereo, int numSamples) noexcept
+void Engine::sleepBlock (const Channels& io, int numSamples) noexcept
 {
-    const bool tapping = tapsActive.load (std::memory_order_relaxed);
-    const auto written = (juce::uint32) taps.input.written.load (std::memory_order_relaxed);
+    refreezeRequested.store (false); // nothing is frozen to capture again
+    tapping = tapsActive.load (std::memory_order_relaxed);
+    tapsWritten = (std::uint32_t) taps.input.written.load (std::memory_order_relaxed);
 
     if (tapping)
         for (int i = 0; i < numSamples; ++i)
-        {
-            const auto slot = (size_t) ((written + (juce::uint32) i) & (juce::uint32) SpectrumTap::mask);
-            taps.input.store (slot, stereo ? (inLeft[i] + inRight[i]) * 0.5f : inLeft[i]);
-            taps.tail.store (slot, 0.0f);
-            taps.frozen.store (slot, 0.0f);
-        }
+            storeTaps (i, io.stereo ? (io.inLeft[i] + io.inRight[i]) * 0.5f : io.inLeft[i], 0.0f, 0.0f);
 
     // out (in + mix (0 - in)): the dry part of the mix, times the output gain.
     if (! mixAmount.isSmoothing() && ! outputGain.isSmoothing())
     {
         const float gain = outputGain.getTargetValue() * (1.0f - mixAmount.getTargetValue());
-        juce::FloatVectorOperations::multiply (outLeft, inLeft, gain, numSamples);
-        if (stereo)
-            juce::FloatVectorOperations::multiply (outRight, inRight, gain, numSamples);
+        juce::FloatVectorOperations::multiply (io.outLeft, io.inLeft, gain, numSamples);
+        if (io.stereo)
+            juce::FloatVectorOperations::multiply (io.outRight, io.inRight, gain, numSamples);
     }
     else
     {
@@ -284,17 +345,14 @@ void Engine::sleepBlock (const float* inLeft, const float* inRight, float* outLe
         {
             const float mix = mixAmount.getNextValue();
             const float out = outputGain.getNextValue();
-            const float inL = inLeft[i], inR = inRight[i];
-            outLeft[i] = out * (inL + mix * (0.0f - inL));
-            if (stereo)
-                outRight[i] = out * (inR + mix * (0.0f - inR));
+            const float inL = io.inLeft[i], inR = io.inRight[i];
+            io.outLeft[i] = out * (inL + mix * (0.0f - inL));
+            if (io.stereo)
+                io.outRight[i] = out * (inR + mix * (0.0f - inR));
         }
     }
 
-    if (tapping)
-        for (auto* tap : { &taps.input, &taps.tail, &taps.frozen })
-            tap->written.fetch_add (numSamples, std::memory_order_release);
-
+    publishTaps (numSamples);
     sleptSamples += numSamples;
 }
 
@@ -309,12 +367,14 @@ void Engine::wake() noexcept
     quietBlocks = 0;
 }
 
-void Engine::flush() noexcept
+// The end of a clear's fade: every stage back to silence; settings, smoothers
+// and the freeze switch stay.
+void Engine::clearStages() noexcept
 {
-    frontEnd.flush();
-    live.clear();
-    freezeEngine.flush();
-    shimmer.flush();
+    frontEnd.reset();
+    live.reset();
+    freezeEngine.clear();
+    shimmer.reset();
     tankOutL = tankOutR = 0.0f;
 }
 } // namespace velmora

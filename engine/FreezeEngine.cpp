@@ -25,11 +25,11 @@ void FreezeEngine::prepare (double newSampleRate)
     stashActive = false;
 }
 
-void FreezeEngine::reset (bool freezeOn, bool dualMode)
+void FreezeEngine::reset (const Config& config)
 {
     const double fs = sampleRate;
-    frozen = freezeOn;
-    dualFreeze = dualMode;
+    frozen = config.freeze;
+    dualFreeze = config.mode == Mode::dual;
 
     // A freeze that is on while preparing has no layer: in Single mode the live
     // network then takes no input until the freeze is released.
@@ -68,8 +68,10 @@ void FreezeEngine::silenceLayers() noexcept
     liveFade = 1.0f;
 }
 
-void FreezeEngine::update (bool freezeOn, bool dualMode, bool refreeze)
+void FreezeEngine::configure (const Config& config, bool refreeze)
 {
+    const bool freezeOn = config.freeze;
+    const bool dualMode = config.mode == Mode::dual;
     if (freezeOn && ! frozen)
     {
         frozen = true;
@@ -92,12 +94,49 @@ void FreezeEngine::update (bool freezeOn, bool dualMode, bool refreeze)
             layers[(size_t) activeLayer].freezeAmount.setTargetValue (0.0f);
         liveGain.setTargetValue (1.0f);
     }
-}
 
-void FreezeEngine::beginBlock() noexcept
-{
     for (auto& layer : layers)
         layer.blockPeak = 0.0f;
+}
+
+bool FreezeEngine::releaseEndsNext() const noexcept
+{
+    for (const auto& layer : layers)
+        if (layer.releasing && layer.releaseGain - layer.releaseStep <= 0.0f)
+            return true;
+    return false;
+}
+
+int FreezeEngine::longestBlock() const noexcept
+{
+    int longest = maxBlock;
+    if (stashActive)
+        longest = std::min (longest, stashNetwork.readAhead());
+    for (const auto& layer : layers)
+        if (layer.active)
+            longest = std::min (longest, layer.network.readAhead());
+    return longest;
+}
+
+void FreezeEngine::recordLayers (int n, float newest, Gains& gains) noexcept
+{
+    if (stashActive)
+    {
+        gains.stashSamples = n + 1;
+        if (newest >= 1.0f)
+            stashActive = false;
+    }
+
+    for (size_t k = 0; k < 2; ++k)
+    {
+        auto& layer = layers[k];
+        if (! layer.active)
+            continue;
+        gains.layerSamples[k] = n + 1;
+        gains.fadeIn[k][n] = FrozenLayer::fadeIn (layer.progress);
+        layer.progress = std::min (layer.progress + progressStep, 1.0f);
+        gains.release[k][n] = layer.releaseGain;
+    }
 }
 
 void FreezeEngine::stepReleases() noexcept
@@ -157,9 +196,9 @@ void FreezeEngine::capture (Fdn& live, const Levels& levels) noexcept
     layer.network.copyFrom (live);
     stashNetwork.copyFrom (live);
     stashActive = true;
-    live.clear();
+    live.reset();
 
-    layer.normalisation = live.normalisation;
+    layer.normalisation = live.outputNormalisation();
     layer.width = levels.width;
     layer.mix = levels.mix;
     layer.outputGain = levels.output;
@@ -181,58 +220,101 @@ void FreezeEngine::capture (Fdn& live, const Levels& levels) noexcept
     captureRequested = false;
 }
 
-// The stash rings out the pre-capture tail along the complement of the layer's fade-in.
-void FreezeEngine::runStash (float dL, float dR, float clearGain, float& tankL, float& tankR) noexcept
+// The stash rings out the pre-capture tail along the complement of the newest layer's fade-in.
+void FreezeEngine::addStash (int count, const Gains& gains, const float* clearGain, float* tankL, float* tankR) noexcept
 {
-    const float h = activeFadeIn;
-    float sL, sR;
-    stashNetwork.process ((1.0f - fade) * dL, (1.0f - fade) * dR, sL, sR, 0.0f);
-    const float w = (1.0f - h) * clearGain * stashNetwork.normalisation;
-    tankL += sL * w;
-    tankR += sR * w;
-    if (h >= 1.0f)
-        stashActive = false;
+    if (const int stashed = gains.stashSamples; stashed > 0)
+    {
+        alignas (16) float sL[maxBlock], sR[maxBlock];
+        stashNetwork.read (stashed, nullptr, sL, sR);
+        const float normalisation = stashNetwork.outputNormalisation();
+        for (int n = 0; n < stashed; ++n)
+        {
+            const float w = (1.0f - gains.newestFadeIn[n]) * clearGain[n] * normalisation;
+            tankL[n] += sL[n] * w;
+            tankR[n] += sR[n] * w;
+        }
+    }
+    for (int n = 0; n < count; ++n)
+    {
+        livePowerL = levelSmoothing * livePowerL + (1.0f - levelSmoothing) * (tankL[n] * tankL[n]);
+        livePowerR = levelSmoothing * livePowerR + (1.0f - levelSmoothing) * (tankR[n] * tankR[n]);
+    }
 }
 
-FreezeEngine::Output FreezeEngine::renderActiveLayers (float dL, float dR, float clearGain) noexcept
+void FreezeEngine::feedStash (const Gains& gains, const float* dL, const float* dR) noexcept
 {
-    Output out;
+    const int stashed = gains.stashSamples;
+    alignas (16) float inL[maxBlock], inR[maxBlock];
+    for (int n = 0; n < stashed; ++n)
+    {
+        inL[n] = gains.newestInput[n] * dL[n];
+        inR[n] = gains.newestInput[n] * dR[n];
+    }
+    stashNetwork.write (stashed, inL, inR);
+}
+
+void FreezeEngine::renderLayers (int count, const Gains& gains, const float* clearGain, const float* dL, const float* dR,
+                                 Output& out) noexcept
+{
+    for (auto* channel : { out.left, out.right, out.rawLeft, out.rawRight })
+        std::fill (channel, channel + count, 0.0f);
+
     for (int k = 0; k < 2; ++k)
     {
-        auto& layer = layers[(size_t) k];
-        if (! layer.active)
+        const int sounding = gains.layerSamples[k];
+        if (sounding == 0)
             continue;
-        const float e = k == activeLayer ? 1.0f - fade : 0.0f;
-        float yL, yR;
-        layer.network.process (e * dL, e * dR, yL, yR, layer.freezeAmount.getNextValue());
+        renderLayer (k, sounding, gains, clearGain, out);
 
-        const float n = layer.normalisation;
+        // Only the newest layer takes input, along the complement of the live fade.
+        alignas (16) float inL[maxBlock], inR[maxBlock];
+        for (int n = 0; n < sounding; ++n)
+        {
+            const float e = k == activeLayer ? gains.newestInput[n] : 0.0f;
+            inL[n] = e * dL[n];
+            inR[n] = e * dR[n];
+        }
+        layers[(size_t) k].network.write (sounding, inL, inR);
+    }
+}
+
+void FreezeEngine::renderLayer (int k, int count, const Gains& gains, const float* clearGain, Output& out) noexcept
+{
+    auto& layer = layers[(size_t) k];
+    alignas (16) float freeze[maxBlock], yL[maxBlock], yR[maxBlock];
+    for (int n = 0; n < count; ++n)
+        freeze[n] = layer.freezeAmount.getNextValue();
+    layer.network.read (count, freeze, yL, yR);
+
+    const float norm = layer.normalisation;
+    const float wet = layer.mix * layer.outputGain;
+    for (int n = 0; n < count; ++n)
+    {
         const bool adapting = layer.correctionCountdown > 0;
         if (adapting)
             --layer.correctionCountdown;
-        FrozenLayer::matchLevel ((yL * n) * (yL * n), layer.powerL, layer.targetPowerL, layer.correctionL,
+        FrozenLayer::matchLevel ((yL[n] * norm) * (yL[n] * norm), layer.powerL, layer.targetPowerL, layer.correctionL,
                                  adapting, levelSmoothing, correctionSmoothing);
-        FrozenLayer::matchLevel ((yR * n) * (yR * n), layer.powerR, layer.targetPowerR, layer.correctionR,
+        FrozenLayer::matchLevel ((yR[n] * norm) * (yR[n] * norm), layer.powerR, layer.targetPowerR, layer.correctionR,
                                  adapting, levelSmoothing, correctionSmoothing);
-        const float zL = yL * layer.correctionL;
-        const float zR = yR * layer.correctionR;
+        const float zL = yL[n] * layer.correctionL;
+        const float zR = yR[n] * layer.correctionR;
 
-        const float h = k == activeLayer ? activeFadeIn : FrozenLayer::fadeIn (layer.progress);
-        layer.progress = std::min (layer.progress + progressStep, 1.0f);
         // A quarter-sine release: sin(pi/2 x gain).
-        const float release = layer.releaseGain >= 1.0f ? 1.0f : std::sin (pi<float> * 0.5f * layer.releaseGain);
-        const float gain = clearGain * n * release * h * 0.5f;
+        const float releaseGain = gains.release[k][n];
+        const float release = releaseGain >= 1.0f ? 1.0f : std::sin (pi<float> * 0.5f * releaseGain);
+        const float gain = clearGain[n] * norm * release * gains.fadeIn[k][n] * 0.5f;
 
         const float m = (zL + zR) * gain;
         const float s = layer.width * (zL - zR) * gain;
-        const float L = m + s, R = m - s;
-        layer.blockPeak = std::max (layer.blockPeak, std::abs (L) + std::abs (R));
-        out.rawLeft += L;
-        out.rawRight += R;
-        out.left += L * (layer.mix * layer.outputGain);
-        out.right += R * (layer.mix * layer.outputGain);
+        const float left = m + s, right = m - s;
+        layer.blockPeak = std::max (layer.blockPeak, std::abs (left) + std::abs (right));
+        out.rawLeft[n] += left;
+        out.rawRight[n] += right;
+        out.left[n] += left * wet;
+        out.right[n] += right * wet;
     }
-    return out;
 }
 
 void FreezeEngine::retireLayers() noexcept
@@ -253,11 +335,11 @@ void FreezeEngine::retireLayers() noexcept
     }
 }
 
-void FreezeEngine::flush() noexcept
+void FreezeEngine::clear() noexcept
 {
     for (auto& layer : layers)
-        layer.network.clear();
-    stashNetwork.clear();
+        layer.network.reset();
+    stashNetwork.reset();
     stashActive = false;
     silenceLayers();
 }

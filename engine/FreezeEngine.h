@@ -15,6 +15,10 @@ namespace velmora
 // the tail it replaced, the stash rings the old tail out along the complement
 // of that fade, and the emptied live network fades its input back in over
 // 50 ms. "Single" stops the live input while frozen, "Dual" keeps it.
+//
+// The engine runs it over blocks in three calls: startSample() for each sample
+// (releases, a capture, the sample's gains into Gains), then addStash() and
+// renderLayers() over the whole block with those gains.
 class FreezeEngine
 {
 public:
@@ -28,6 +32,19 @@ public:
     static constexpr double matchingSeconds = 3.0;
     // A thawed layer retires at the end of the first block whose peak stays below this.
     static constexpr float silentPeak = 1.0e-5f;
+    static constexpr int maxBlock = Fdn::maxBlock;
+
+    enum class Mode
+    {
+        single,
+        dual
+    };
+
+    struct Config
+    {
+        bool freeze = false;
+        Mode mode = Mode::single;
+    };
 
     // The wet levels of the moment, kept by a layer captured now.
     struct Levels
@@ -35,66 +52,83 @@ public:
         float width, mix, output;
     };
 
-    // What the layers add to the output this sample: at each layer's own mix
-    // and output level, and unscaled for the spectrum display.
+    // A block's per-sample gains, from startSample().
+    struct Gains
+    {
+        float liveInput[maxBlock];    // the live network's: the freeze ramp x the fade back in after a capture
+        float newestInput[maxBlock];  // the stash's and the newest layer's: the complement of that fade
+        float newestFadeIn[maxBlock]; // the newest layer's fade-in; the stash rings along its complement
+        float fadeIn[2][maxBlock];    // each layer's fade-in
+        float release[2][maxBlock];   // each layer's release gain
+        int layerSamples[2] {};       // layer k sounds for the block's first layerSamples[k] samples
+        int stashSamples = 0;         // and the stash for its first stashSamples
+    };
+
+    // What the layers add to a block: at each layer's own mix and output
+    // level, and unscaled for the spectrum display.
     struct Output
     {
-        float left = 0.0f, right = 0.0f, rawLeft = 0.0f, rawRight = 0.0f;
+        float left[maxBlock], right[maxBlock], rawLeft[maxBlock], rawRight[maxBlock];
     };
 
     void prepare (double sampleRate);
-    void reset (bool freezeOn, bool dualMode);
+    // Back to silence, with the switch as given: a freeze that is on has no layer.
+    void reset (const Config& config);
 
-    // Block start: the state machine from the freeze switch, the mode and a
-    // refreeze request; then the layers' block peaks start over.
-    void update (bool freezeOn, bool dualMode, bool refreeze);
-    void beginBlock() noexcept;
+    // Block start: the state machine from the switch, the mode and a refreeze
+    // request; then the layers' block peaks start over.
+    void configure (const Config& config, bool refreeze);
 
-    // The per-sample calls are inline: most samples have no release, capture,
-    // stash or layer to run, and the engine's loop keeps its state in registers.
+    // Whether the next sample's start captures the live network: a block
+    // that reads the networks ahead must end before it.
+    bool capturesNext() const noexcept { return captureRequested && releaseEndsNext(); }
 
-    // Sample start: release steps, then a pending capture of `live`.
-    void startSample (Fdn& live, const Levels& levels) noexcept
+    // Sample n's start: release steps, then a pending capture of `live`, then
+    // the sample's gains.
+    // Inline: most samples have no release, capture, stash or layer to run.
+    void startSample (int n, Fdn& live, const Levels& levels, Gains& gains) noexcept
     {
+        if (n == 0)
+            gains.layerSamples[0] = gains.layerSamples[1] = gains.stashSamples = 0;
+
         if (layers[0].releasing || layers[1].releasing)
             stepReleases();
         if (captureRequested)
             capture (live, levels);
-    }
 
-    // The gain of the live network's input this sample (the 50 ms ramps of
-    // freezing and thawing times the fade-in after a capture).
-    float nextLiveInput() noexcept
-    {
+        // The 50 ms ramps of freezing and thawing, times the live input's fade
+        // back in after a capture, whose complement feeds the stash and the newest layer.
         const float gain = liveGain.getNextValue();
-        fade = liveFade;
+        const float fade = liveFade;
         liveFade = std::min (liveFade + liveFadeStep, 1.0f);
-        activeFadeIn = activeLayer < 0 ? 1.0f : FrozenLayer::fadeIn (layers[(size_t) activeLayer].progress);
-        return gain * fade;
+        gains.liveInput[n] = gain * fade;
+        gains.newestInput[n] = 1.0f - fade;
+
+        const float newest = activeLayer < 0 ? 1.0f : FrozenLayer::fadeIn (layers[(size_t) activeLayer].progress);
+        gains.newestFadeIn[n] = newest;
+        if (stashActive || layers[0].active || layers[1].active)
+            recordLayers (n, newest, gains);
     }
 
-    // The live section after the live network ran: the stash adds the
-    // pre-capture tail to the tank output, then the live level is metered.
-    void addStash (float dL, float dR, float clearGain, float& tankL, float& tankR) noexcept
-    {
-        if (stashActive)
-            runStash (dL, dR, clearGain, tankL, tankR);
-        livePowerL = levelSmoothing * livePowerL + (1.0f - levelSmoothing) * (tankL * tankL);
-        livePowerR = levelSmoothing * livePowerR + (1.0f - levelSmoothing) * (tankR * tankR);
-    }
+    // After the live network's reads: the stash adds the pre-capture tail to
+    // the tank output, then the live level is metered.
+    void addStash (int count, const Gains& gains, const float* clearGain, float* tankL, float* tankR) noexcept;
+    // The stash's inputs, once the block's network inputs dL, dR are known.
+    void feedStash (const Gains& gains, const float* dL, const float* dR) noexcept;
 
-    Output renderLayers (float dL, float dR, float clearGain) noexcept
-    {
-        if (! layers[0].active && ! layers[1].active)
-            return {};
-        return renderActiveLayers (dL, dR, clearGain);
-    }
+    // The layers over the block (reading, rendering, taking the newest one's input).
+    void renderLayers (int count, const Gains& gains, const float* clearGain, const float* dL, const float* dR,
+                       Output& out) noexcept;
 
     // Block end: drops thawed layers that have fallen silent.
     void retireLayers() noexcept;
 
     // The clear request: every network emptied, no layer, no capture pending.
-    void flush() noexcept;
+    void clear() noexcept;
+
+    // Whether anything here can still sound: frozen, a layer, or the stash.
+    bool isSounding() const noexcept { return frozen || layers[0].active || layers[1].active || stashActive; }
+    int longestBlock() const noexcept;
 
     bool isFrozen() const noexcept { return frozen; }
     bool isDual() const noexcept { return dualFreeze; }
@@ -111,8 +145,10 @@ private:
     void silenceLayers() noexcept;
     void capture (Fdn& live, const Levels& levels) noexcept;
     void stepReleases() noexcept;
-    void runStash (float dL, float dR, float clearGain, float& tankL, float& tankR) noexcept;
-    Output renderActiveLayers (float dL, float dR, float clearGain) noexcept;
+    bool releaseEndsNext() const noexcept;
+    // The stash's and the layers' share of a sample's gains.
+    void recordLayers (int n, float newest, Gains& gains) noexcept;
+    void renderLayer (int k, int count, const Gains& gains, const float* clearGain, Output& out) noexcept;
 
     double sampleRate = 48000.0;
     bool frozen = false;
@@ -131,10 +167,5 @@ private:
     float liveFade = 1.0f;
     float liveFadeStep = 0.0f;
     juce::SmoothedValue<float> liveGain;
-
-    // Per sample, from nextLiveInput(): the live fade before its step and the
-    // newest layer's fade-in, shared by the stash (its complement) and the layer.
-    float fade = 1.0f;
-    float activeFadeIn = 1.0f;
 };
 } // namespace velmora

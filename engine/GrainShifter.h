@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/DelayLine.h"
 #include "engine/Hermite.h"
 
 namespace velmora
@@ -14,7 +15,7 @@ namespace velmora
 // where the tap jumps back. Shifts down only (ratios 0.25 and 0.5).
 struct GrainShifter
 {
-    std::vector<float> buffer;
+    DelayLine buffer;
     int size = 0;
     int mask = 0;
     std::uint32_t writeIndex = 0; // runs freely; size divides 2^32
@@ -33,7 +34,7 @@ struct GrainShifter
         v |= v >> 16;
         size = v + 1;
         mask = size - 1;
-        buffer.assign ((size_t) (size + wrapCopies), 0.0f);
+        buffer.prepare (size);
         writeIndex = 0;
         phase = 0.0;
         ahead.valid = false;
@@ -57,9 +58,7 @@ struct GrainShifter
     // The taps of the next tapsAhead samples are computed in one pass, their
     // sine windows side by side on SIMD lanes rather than inside every sample.
     static constexpr int tapsAhead = 32;
-    // The buffer holds the ring's `size` samples and, after them, copies of
-    // its first wrapCopies samples, so that a tap's four samples lie side by side.
-    static constexpr int wrapCopies = hermiteTaps - 1;
+    static constexpr int wrapCopies = DelayLine::wrapCopies;
     static constexpr double tapOffsets[2] { 0.0, 0.5 };
 
     struct Ahead
@@ -74,14 +73,8 @@ struct GrainShifter
     };
     Ahead ahead;
 
-    // Where a tap's four samples start: one before its base, or, at the
-    // ring's first sample, at its end, where the copies of the first samples
-    // continue it.
-    const float* tapSamples (const Tap& t) const noexcept
-    {
-        const auto k = t.base & (std::uint32_t) mask;
-        return buffer.data() + (k == 0 ? size : (int) k) - 1;
-    }
+    // A tap's four samples, side by side.
+    const float* tapSamples (const Tap& t) const noexcept { return buffer.taps ((int) (t.base & (std::uint32_t) mask)); }
 
     float read (const Tap& t) const noexcept
     {
@@ -112,13 +105,7 @@ struct GrainShifter
 
     float output (const Taps& t) const noexcept { return weigh (read (t.a), read (t.b), t); }
 
-    void write (float x) noexcept
-    {
-        const auto k = writeIndex & (std::uint32_t) mask;
-        buffer[k] = x;
-        if (k < (std::uint32_t) wrapCopies)
-            buffer[k + (std::uint32_t) size] = x;
-    }
+    void write (float x) noexcept { buffer.write ((int) (writeIndex & (std::uint32_t) mask), x); }
 
     // How far the grain phase moves per sample: the taps' delay grows by
     // (1 - ratio) samples per sample, over a grain.
@@ -198,9 +185,23 @@ struct GrainShifter
         right.advance (step);
     }
 
-    void flush() noexcept
+    // A block of both channels, sample by sample as processPair.
+    static void processPair (GrainShifter& left, GrainShifter& right, const float* xL, const float* xR, float* yL, float* yR, int count) noexcept
     {
-        std::fill (buffer.begin(), buffer.end(), 0.0f);
+        for (int n = 0; n < count; ++n)
+            processPair (left, right, xL[n], xR[n], yL[n], yR[n]);
+    }
+
+    // A block taken in without output.
+    void listen (const float* x, int count) noexcept
+    {
+        for (int n = 0; n < count; ++n)
+            listen (x[n]);
+    }
+
+    void reset() noexcept
+    {
+        buffer.reset();
         writeIndex = 0;
         phase = 0.0;
         ahead.valid = false;

@@ -33,6 +33,16 @@ struct InputStage
     using FrequencySmoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative>;
 
     static constexpr double glideSeconds = 0.02;
+    // The longest block process() takes at once.
+    static constexpr int maxBlock = 128;
+
+    // Block settings in plain units, already within their ranges.
+    struct Config
+    {
+        float preDelayMs = 0.0f;
+        float lowCutHz = 20.0f;
+        float highCutHz = 20000.0f;
+    };
 
     PreDelay preDelay;
     std::array<std::array<Allpass, 4>, 2> diffusers;
@@ -42,16 +52,17 @@ struct InputStage
 
     InputStage()
     {
-        const float butterworth = juce::MathConstants<float>::sqrt2 * 0.5f;
         lowCutFilter.setType (Filter::Type::highpass);
-        lowCutFilter.setResonance (butterworth);
+        lowCutFilter.setResonance (butterworthResonance);
         highCutFilter.setType (Filter::Type::lowpass);
-        highCutFilter.setResonance (butterworth);
+        highCutFilter.setResonance (butterworthResonance);
     }
 
-    void prepare (double sampleRate, float lowCut, float highCut)
+    // The cutoffs start settled at the initial settings' values; the pre-delay
+    // jumps to its first configured delay.
+    void prepare (double sampleRate, float longestPreDelayMs, const Config& initial)
     {
-        preDelay.prepare (sampleRate);
+        preDelay.prepare (sampleRate, longestPreDelayMs);
         for (size_t stage = 0; stage < 4; ++stage)
         {
             diffusers[0][stage].prepare (sampleRate, diffuserStages[stage].leftMs);
@@ -62,23 +73,20 @@ struct InputStage
 
         const int steps = (int) std::floor (glideSeconds * sampleRate);
         lowCutHz.reset (steps);
-        lowCutHz.setCurrentAndTargetValue (lowCut);
+        lowCutHz.setCurrentAndTargetValue (initial.lowCutHz);
         highCutHz.reset (steps);
-        highCutHz.setCurrentAndTargetValue (highCut);
+        highCutHz.setCurrentAndTargetValue (initial.highCutHz);
         lowCutFilter.setCutoffFrequency (lowCutHz.getCurrentValue());
         highCutFilter.setCutoffFrequency (highCutHz.getCurrentValue());
     }
 
-    void setCutoffTargets (float lowCut, float highCut) noexcept
+    // Block start. Recomputing a filter costs a tan(), so the cutoffs follow
+    // per sample only while they glide.
+    void configure (const Config& config) noexcept
     {
-        lowCutHz.setTargetValue (lowCut);
-        highCutHz.setTargetValue (highCut);
-    }
-
-    // Block start, after the targets are set: recomputing a filter costs a tan(),
-    // so the cutoffs follow per sample only while they glide.
-    void beginBlock() noexcept
-    {
+        preDelay.setTarget (config.preDelayMs);
+        lowCutHz.setTargetValue (config.lowCutHz);
+        highCutHz.setTargetValue (config.highCutHz);
         cutoffsGlide = lowCutHz.isSmoothing() || highCutHz.isSmoothing();
         if (! cutoffsGlide)
         {
@@ -87,36 +95,42 @@ struct InputStage
         }
     }
 
-    // Sample start: the gliding cutoffs and the pre-delay's read position.
-    void startSample() noexcept
+    // A block of both channels: the input plus the (scaled) shimmer return
+    // in, what feeds the networks out.
+    void process (int count, const float* inL, const float* inR, const float* shimmerL, const float* shimmerR,
+                  float* outL, float* outR) noexcept
     {
-        if (cutoffsGlide)
+        for (int n = 0; n < count; ++n)
         {
-            lowCutFilter.setCutoffFrequency (lowCutHz.getNextValue());
-            highCutFilter.setCutoffFrequency (highCutHz.getNextValue());
+            if (cutoffsGlide)
+            {
+                lowCutFilter.setCutoffFrequency (lowCutHz.getNextValue());
+                highCutFilter.setCutoffFrequency (highCutHz.getNextValue());
+            }
+            preDelay.step();
+            float l = preDelay.process (0, inL[n]) + shimmerL[n];
+            float r = preDelay.process (1, inR[n]) + shimmerR[n];
+            preDelay.advance();
+            lowCutFilter.processPair (l, r);
+            highCutFilter.processPair (l, r);
+            outL[n] = l;
+            outR[n] = r;
         }
-        preDelay.step();
+        diffuse (diffusers[0], outL, count);
+        diffuse (diffusers[1], outR, count);
     }
 
-    // One sample of both channels: the input plus the shimmer return in, what
-    // feeds the networks out.
-    void process (float inL, float inR, float shimmerL, float shimmerR, float& outL, float& outR) noexcept
+    // The soft clip and the four all-passes of one channel, in place.
+    static void diffuse (std::array<Allpass, 4>& chain, float* x, int count) noexcept
     {
-        float x[2] { preDelay.process (0, inL) + shimmerL, preDelay.process (1, inR) + shimmerR };
-        lowCutFilter.processPair (x[0], x[1]);
-        highCutFilter.processPair (x[0], x[1]);
-        for (size_t channel = 0; channel < 2; ++channel)
+        for (int n = 0; n < count; ++n)
         {
-            float y = softClip (x[channel]);
+            float y = softClip (x[n]);
             for (size_t stage = 0; stage < 4; ++stage)
-                y = diffusers[channel][stage].process (y, diffuserStages[stage].gain);
-            x[channel] = y;
+                y = chain[stage].process (y, diffuserStages[stage].gain);
+            x[n] = y;
         }
-        outL = x[0];
-        outR = x[1];
     }
-
-    void endSample() noexcept { preDelay.advance(); }
 
     // The largest magnitude held in the pre-delay and the diffusers.
     float largestMagnitude() const noexcept
@@ -131,12 +145,13 @@ struct InputStage
         return largest;
     }
 
-    void flush() noexcept
+    // Back to silence; the delay and the cutoffs stay where they are.
+    void reset() noexcept
     {
-        preDelay.clear();
+        preDelay.reset();
         for (auto& chain : diffusers)
             for (auto& stage : chain)
-                stage.clear();
+                stage.reset();
         lowCutFilter.reset();
         highCutFilter.reset();
     }

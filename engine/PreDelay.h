@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "engine/OnePole.h"
-#include "engine/Settings.h"
 
 namespace velmora
 {
@@ -23,14 +22,16 @@ struct PreDelay
     float target = 0.0f;
     int readIndex = 0, nextIndex = 0; // set by step()
     float readFraction = 0.0f;
+    float rate = 48000.0f;
 
     static constexpr double glideSeconds = 0.05;
-    // The longest delay and a margin.
-    static constexpr double bufferSeconds = 0.001 * (double) Settings::preDelayRange.max + 0.01;
+    // Room beyond the longest delay.
+    static constexpr double marginSeconds = 0.01;
 
-    void prepare (double sampleRate)
+    void prepare (double sampleRate, float longestMs)
     {
-        length = (int) std::ceil (bufferSeconds * sampleRate);
+        rate = (float) sampleRate;
+        length = (int) std::ceil ((0.001 * (double) longestMs + marginSeconds) * sampleRate);
         for (auto& b : buffers)
             b.assign ((size_t) length, 0.0f);
         write = readIndex = nextIndex = 0;
@@ -38,10 +39,11 @@ struct PreDelay
         snap = true;
     }
 
-    // Block start: the delay target in samples; the first block after prepare jumps to it.
-    void setTarget (float preDelayMs, float sampleRate) noexcept
+    // Block start: the delay, at most the longest one prepared for; the first
+    // block after prepare jumps to it.
+    void setTarget (float preDelayMs) noexcept
     {
-        target = 0.001f * Settings::preDelayRange.clamp (preDelayMs) * sampleRate;
+        target = 0.001f * preDelayMs * rate;
         if (snap)
         {
             smoothed = target;
@@ -79,7 +81,7 @@ struct PreDelay
             write = 0;
     }
 
-    void clear() noexcept
+    void reset() noexcept
     {
         for (auto& b : buffers)
             std::fill (b.begin(), b.end(), 0.0f);

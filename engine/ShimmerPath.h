@@ -4,13 +4,12 @@
 
 #include "engine/GrainShifter.h"
 #include "engine/OnePole.h"
-#include "engine/PitchIntervals.h"
 #include "engine/VocoderShifter.h"
 
-#include <algorithm>
 #include "engine/Magnitude.h"
 #include "engine/SvfFilter.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -31,6 +30,23 @@ struct ShimmerPath
     static constexpr float silentPower = 1.0e-18f;
     // Blooms this short are off.
     static constexpr float shortestBloomSeconds = 0.005f;
+    // The longest block process() takes at once.
+    static constexpr int maxBlock = 128;
+
+    enum class Shifter
+    {
+        grains,
+        vocoder
+    };
+
+    // Block settings in plain units, already within their ranges.
+    struct Config
+    {
+        float ratio = 0.5f;        // the shift, below 1
+        float bloomSeconds = 0.0f; // 0 ... 4
+        Shifter shifter = Shifter::grains;
+        double bandLimitHz = 20000.0; // the highest frequency the engine lets through
+    };
 
     Filter bandLimit1, bandLimit2, highPass;
     std::array<GrainShifter, 2> grainShifters;
@@ -54,12 +70,13 @@ struct ShimmerPath
         bandLimit2.setType (Filter::Type::lowpass);
         bandLimit2.setResonance (1.3066f);
         highPass.setType (Filter::Type::highpass);
-        highPass.setResonance (juce::MathConstants<float>::sqrt2 * 0.5f);
+        highPass.setResonance (butterworthResonance);
         highPass.setCutoffFrequency (highPassHz);
     }
 
-    void prepare (double sampleRate, bool vocoder)
+    void prepare (double sampleRate, Shifter mode)
     {
+        const bool vocoder = mode == Shifter::vocoder;
         for (auto& shifter : grainShifters)
             shifter.prepare (sampleRate);
         for (auto& shifter : vocoderShifters)
@@ -78,24 +95,23 @@ struct ShimmerPath
         updateListening();
     }
 
-    // Block settings: the interval, the bloom time, the band limit below the
-    // highest frequency the engine lets through, and the mode's crossfade target.
-    void configure (const PitchInterval& interval, float bloomSeconds, bool vocoder, double sampleRate, double frequencyLimit) noexcept
+    void configure (const Config& config, double sampleRate) noexcept
     {
-        const float ratio = pitchRatio (interval);
         for (auto& shifter : grainShifters)
-            shifter.ratio = ratio;
+            shifter.ratio = config.ratio;
         for (auto& shifter : vocoderShifters)
-            shifter.ratio = ratio;
+            shifter.ratio = config.ratio;
 
         // exp(-3) ~ 0.05: the bloom follower covers 95 % of a rise in `bloomSeconds`.
-        bloomEnabled = bloomSeconds > shortestBloomSeconds;
-        bloomCoefficient = bloomEnabled ? (float) std::exp (-3.0 / (sampleRate * bloomSeconds)) : 0.0f;
+        bloomEnabled = config.bloomSeconds > shortestBloomSeconds;
+        bloomCoefficient = bloomEnabled ? (float) std::exp (-3.0 / (sampleRate * config.bloomSeconds)) : 0.0f;
 
-        const auto cutoff = (float) (frequencyLimit / std::max ((double) ratio, 1.0));
+        // A shift down by r moves the band limit down with it: what passes stays below the limit.
+        const auto cutoff = (float) (config.bandLimitHz / std::max ((double) config.ratio, 1.0));
         bandLimit1.setCutoffFrequency (cutoff);
         bandLimit2.setCutoffFrequency (cutoff);
 
+        const bool vocoder = config.shifter == Shifter::vocoder;
         grainsMix.setTargetValue (vocoder ? 0.0f : 1.0f);
         vocoderMix.setTargetValue (vocoder ? 1.0f : 0.0f);
         updateListening();
@@ -111,38 +127,55 @@ struct ShimmerPath
             shifter.setOutputWanted (heard (vocoderMix));
     }
 
-    // One sample: the shifted, bloom-weighted return from the tank's previous output.
-    void process (float tankL, float tankR, float& returnL, float& returnR) noexcept
+    // A block: from the tank's output one sample earlier (tankL/R[n] is the
+    // output before sample n), the shifted, bloom-weighted return.
+    void process (int count, const float* tankL, const float* tankR, float* returnL, float* returnR) noexcept
     {
-        const float grainsWeight = grainsMix.getNextValue();
-        const float vocoderWeight = vocoderMix.getNextValue();
+        alignas (16) float limitedL[maxBlock], limitedR[maxBlock], grainsL[maxBlock], grainsR[maxBlock];
+        alignas (16) float vocoderL[maxBlock], vocoderR[maxBlock];
 
-        float limited[2] { tankL, tankR }, grains[2], shifted[2];
-        bandLimit1.processPair (limited[0], limited[1]);
-        bandLimit2.processPair (limited[0], limited[1]);
+        for (int n = 0; n < count; ++n)
+        {
+            float l = tankL[n], r = tankR[n];
+            bandLimit1.processPair (l, r);
+            bandLimit2.processPair (l, r);
+            limitedL[n] = l;
+            limitedR[n] = r;
+        }
+
         if (grainsHeard)
         {
-            GrainShifter::processPair (grainShifters[0], grainShifters[1], limited[0], limited[1], grains[0], grains[1]);
+            GrainShifter::processPair (grainShifters[0], grainShifters[1], limitedL, limitedR, grainsL, grainsR, count);
         }
         else
         {
-            for (int ch = 0; ch < 2; ++ch)
-            {
-                grainShifters[(size_t) ch].listen (limited[ch]);
-                grains[ch] = 0.0f;
-            }
+            grainShifters[0].listen (limitedL, count);
+            grainShifters[1].listen (limitedR, count);
+            std::fill (grainsL, grainsL + count, 0.0f);
+            std::fill (grainsR, grainsR + count, 0.0f);
         }
-        for (int ch = 0; ch < 2; ++ch)
-        {
-            const float v = vocoderShifters[(size_t) ch].processSample (limited[ch]);
-            shifted[ch] = vocoderWeight * v + grainsWeight * grains[ch];
-        }
-        highPass.processPair (shifted[0], shifted[1]);
+        vocoderShifters[0].process (limitedL, vocoderL, count);
+        vocoderShifters[1].process (limitedR, vocoderR, count);
 
-        // Bloom: a slow follower of the shimmer's power holds a sudden rise back,
-        // B = sqrt(bloom power / power) <= 1; falls follow at once. Off, the
-        // follower tracks the power itself and B is 1.
-        const float p = (shifted[1] * shifted[1] + shifted[0] * shifted[0]) * 0.5f;
+        for (int n = 0; n < count; ++n)
+        {
+            const float grainsWeight = grainsMix.getNextValue();
+            const float vocoderWeight = vocoderMix.getNextValue();
+            float shifted[2] { vocoderWeight * vocoderL[n] + grainsWeight * grainsL[n],
+                               vocoderWeight * vocoderR[n] + grainsWeight * grainsR[n] };
+            highPass.processPair (shifted[0], shifted[1]);
+            const float bloomGain = bloom (shifted[0], shifted[1]);
+            returnL[n] = shifted[0] * bloomGain;
+            returnR[n] = shifted[1] * bloomGain;
+        }
+    }
+
+    // Bloom: a slow follower of the shimmer's power holds a sudden rise back,
+    // B = sqrt(bloom power / power) <= 1; falls follow at once. Off, the
+    // follower tracks the power itself and B is 1.
+    float bloom (float left, float right) noexcept
+    {
+        const float p = (right * right + left * left) * 0.5f;
         shimmerPower = p + powerSmoothing * (shimmerPower - p);
         float bloomGain = 1.0f;
         if (bloomEnabled && bloomPower < shimmerPower)
@@ -151,9 +184,7 @@ struct ShimmerPath
             bloomPower = shimmerPower;
         if (bloomEnabled && shimmerPower > silentPower)
             bloomGain = std::sqrt (bloomPower / shimmerPower);
-
-        returnL = shifted[0] * bloomGain;
-        returnR = shifted[1] * bloomGain;
+        return bloomGain;
     }
 
     // Keeps the shifters' grain phases and hop grids in time while the engine sleeps.
@@ -169,20 +200,20 @@ struct ShimmerPath
     float largestMagnitude() const noexcept
     {
         float largest = 0.0f;
-        const auto scan = [&largest] (const std::vector<float>& values) { largest = std::max (largest, velmora::largestMagnitude (values)); };
         for (const auto& shifter : grainShifters)
-            scan (shifter.buffer);
+            largest = std::max (largest, shifter.buffer.largestMagnitude());
         for (const auto& shifter : vocoderShifters)
             largest = std::max (largest, shifter.largestMagnitude());
         return largest;
     }
 
-    void flush() noexcept
+    // Back to silence.
+    void reset() noexcept
     {
         for (auto& shifter : grainShifters)
-            shifter.flush();
+            shifter.reset();
         for (auto& shifter : vocoderShifters)
-            shifter.flush();
+            shifter.reset();
         for (auto* filter : { &bandLimit1, &bandLimit2, &highPass })
             filter->reset();
         shimmerPower = bloomPower = 0.0f;

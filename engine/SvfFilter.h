@@ -3,9 +3,13 @@
 #include <cmath>
 
 #include "engine/Lanes.h"
+#include "engine/MathConstants.h"
 
 namespace velmora
 {
+// The resonance of a second-order Butterworth response: 1 / sqrt(2).
+inline constexpr float butterworthResonance = 0.70710677f;
+
 // The topology-preserving state-variable filter for two channels, computed as
 // JUCE's dsp::StateVariableTPTFilter computes it, bit for bit, but inline: the
 // engine runs ten of these per sample.
@@ -19,7 +23,7 @@ struct SvfFilter
 
     Type type = Type::lowpass;
     float cutoff = 1000.0f;
-    float resonance = (float) (1.0 / std::sqrt (2.0));
+    float resonance = butterworthResonance;
     double sampleRate = 44100.0;
     // g, h and g + R2 in every lane.
     Float4 gLanes {}, hLanes {}, gR2Lanes {};
@@ -77,7 +81,7 @@ private:
     // g = tan(pi fc / fs), R2 = 1 / resonance, h = 1 / (1 + R2 g + g^2)
     void update() noexcept
     {
-        const auto g = (float) std::tan (3.141592653589793 * cutoff / sampleRate);
+        const auto g = (float) std::tan (pi<double> * cutoff / sampleRate);
         const auto R2 = (float) (1.0 / resonance);
         const auto h = (float) (1.0 / (1.0 + R2 * g + g * g));
         gLanes = Float4 { g, g, g, g };

@@ -203,7 +203,7 @@ void VocoderShifter::prepare (double sampleRate)
     queuePosition = queueStart;
 }
 
-void VocoderShifter::flush() noexcept
+void VocoderShifter::reset() noexcept
 {
     for (auto* v : { &inputQueue, &outputBlock, &overlapBuffer, &previousPhase, &synthesisPhase })
         std::fill (v->begin(), v->end(), 0.0f);

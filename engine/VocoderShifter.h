@@ -82,6 +82,12 @@ struct VocoderShifter
         return y;
     }
 
+    void process (const float* x, float* y, int count) noexcept
+    {
+        for (int n = 0; n < count; ++n)
+            y[n] = processSample (x[n]);
+    }
+
     void processFrame() noexcept;
 
     // Off: frames keep every phase current but leave the inverse transform
@@ -110,7 +116,8 @@ struct VocoderShifter
     // phase (binTarget, lockedPhase), and highestTarget.
     void mapRegions() noexcept;
 
-    void flush() noexcept;
+    // Back to silence.
+    void reset() noexcept;
 
 private:
     void forgetPhases() noexcept;

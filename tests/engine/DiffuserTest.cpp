@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/StageProbe.h"
 #include "TestSignals.h"
 
 #include "engine/Allpass.h"
@@ -14,11 +15,13 @@ namespace
 {
 using velmora::test::noise;
 
+constexpr float longestMs = velmora::Settings::preDelayRange.max;
+
 // Runs the left channel of a pre-delay whose delay already sits at `delaySamples`.
 std::vector<float> delayed (const std::vector<float>& input, float delaySamples)
 {
     velmora::PreDelay preDelay;
-    preDelay.prepare (48000.0);
+    preDelay.prepare (48000.0, longestMs);
     preDelay.snap = false;
     preDelay.smoothed = preDelay.target = delaySamples;
     std::vector<float> out;
@@ -113,37 +116,46 @@ TEST (PreDelay, LengthHoldsTheLongestDelay)
     for (const auto& c : cases)
     {
         velmora::PreDelay preDelay;
-        preDelay.prepare (c.fs);
+        preDelay.prepare (c.fs, longestMs);
         EXPECT_EQ (preDelay.length, c.length);
         for (const auto& b : preDelay.buffers)
             EXPECT_EQ ((int) b.size(), c.length);
-        preDelay.setTarget (500.0f, (float) c.fs);
+        preDelay.setTarget (500.0f);
         EXPECT_LT (preDelay.smoothed, (float) c.length - 1.0f);
     }
 }
 
 TEST (PreDelay, TargetIsLimitedAndSnapsOnlyAfterPrepare)
 {
+    // The engine keeps the setting within 0 ... 500 ms; the delay jumps to it after prepare.
     const struct { float ms; float samples; } cases[] { { -3.0f, 0.0f }, { 0.0f, 0.0f }, { 10.0f, 480.0f }, { 500.0f, 24000.0f }, { 900.0f, 24000.0f } };
     for (const auto& c : cases)
     {
-        velmora::PreDelay preDelay;
-        preDelay.prepare (48000.0);
-        preDelay.setTarget (c.ms, 48000.0f);
-        EXPECT_NEAR (preDelay.smoothed, c.samples, 0.01f) << c.ms;
+        auto engine = std::make_unique<velmora::Engine>();
+        velmora::Settings settings {};
+        settings.preDelayMs = c.ms;
+        engine->setSettings (settings);
+        engine->prepare (48000.0, 64);
+        std::vector<float> silence (64, 0.0f);
+        const float* in[] { silence.data(), silence.data() };
+        std::vector<float> outL (64), outR (64);
+        float* out[] { outL.data(), outR.data() };
+        engine->setSleepAllowed (false);
+        engine->process (in, out, 2, 64);
+        EXPECT_NEAR (velmora::StageProbe::inputStage (*engine).preDelay.smoothed, c.samples, 0.01f) << c.ms;
     }
 
     velmora::PreDelay preDelay;
-    preDelay.prepare (48000.0);
-    preDelay.setTarget (0.0f, 48000.0f);
-    preDelay.setTarget (10.0f, 48000.0f);
+    preDelay.prepare (48000.0, longestMs);
+    preDelay.setTarget (0.0f);
+    preDelay.setTarget (10.0f);
     EXPECT_EQ (preDelay.smoothed, 0.0f); // glides from here
     for (int i = 0; i < 2400; ++i)
         preDelay.step();
     EXPECT_NEAR (preDelay.smoothed, 480.0f * (1.0f - std::exp (-1.0f)), 0.5f);
 
-    preDelay.prepare (48000.0); // a new preparation snaps again
-    preDelay.setTarget (20.0f, 48000.0f);
+    preDelay.prepare (48000.0, longestMs); // a new preparation snaps again
+    preDelay.setTarget (20.0f);
     EXPECT_NEAR (preDelay.smoothed, 960.0f, 0.01f);
 }
 
@@ -166,8 +178,8 @@ TEST (PreDelay, ZeroIntegerAndFractionalDelays)
 TEST (PreDelay, BothChannelsShareTheDelayAndTheLongestDelayWraps)
 {
     velmora::PreDelay preDelay;
-    preDelay.prepare (48000.0);
-    preDelay.setTarget (500.0f, 48000.0f);
+    preDelay.prepare (48000.0, longestMs);
+    preDelay.setTarget (500.0f);
     const int delay = (int) std::lround (preDelay.smoothed);
     const int total = preDelay.length * 2 + 100; // wraps the buffers twice
     std::vector<float> inL, inR, outL, outR;

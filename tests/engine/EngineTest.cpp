@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/StageProbe.h"
 #include "engine/Engine.h"
 #include "processor/ParameterTable.h"
 
@@ -86,7 +87,7 @@ TEST (EngineTest, FrozenLayersKeepTheMixOutputAndWidthCapturedWithThem)
     rig.run (rig.noise (1.0, 0.3f));
     rig.settings.freeze = 1.0f;
     rig.run (rig.silence (1.5)); // past the stash's fade-out
-    const auto& layer = rig.engine->freeze().layer (0);
+    const auto& layer = velmora::StageProbe::freeze (*rig.engine).layer (0);
     ASSERT_TRUE (layer.active);
     EXPECT_FLOAT_EQ (layer.mix, 0.5f);
     EXPECT_FLOAT_EQ (layer.outputGain, 1.0f);
@@ -134,7 +135,7 @@ TEST (EngineTest, LevelMatchingHoldsTheLayer1Point5DecibelsUnderTheCapturedTail)
     rig.settings.freeze = 1.0f;
     const auto after = wet (3.5, 0.0f);
     const double frozenDb = rmsDb (after, (size_t) (2.5 * rig.rate), (size_t) (3.5 * rig.rate));
-    const auto& layer = rig.engine->freeze().layer (0);
+    const auto& layer = velmora::StageProbe::freeze (*rig.engine).layer (0);
     EXPECT_LT (layer.correctionL, 1.0f); // it did attenuate
     EXPECT_NEAR (frozenDb - liveDb, -1.5, 0.5) << "live " << liveDb << " dB, frozen " << frozenDb << " dB";
 }
@@ -154,7 +155,7 @@ TEST (EngineTest, ModulatedLinesArriveWhereTheirLfosPointAndWithTheirSigns)
     constexpr double fs = 48000.0;
     velmora::Fdn network;
     network.prepare (fs);
-    network.configure (0.0f, 5.0f, 20000.0f, 50.0f); // shortest lines, 1 ms depth, damping near open
+    network.configure ({ 0.0f, 5.0f, 20000.0, 0.5f }); // shortest lines, 1 ms depth, damping near open
     const double m = 0.001 * fs;
     const double a = std::exp (-velmora::twoPi<double> * 20000.0 / fs);
 
@@ -167,7 +168,7 @@ TEST (EngineTest, ModulatedLinesArriveWhereTheirLfosPointAndWithTheirSigns)
     for (int line = 0; line < 4; ++line)
     {
         // Solve n = r(n): the read at sample n uses the LFO phase after n + 1 steps.
-        const double delay = network.targetDelay[line];
+        const double delay = velmora::StageProbe::targetDelay (network, line);
         double n = delay + m;
         for (int k = 0; k < 20; ++k)
             n = delay + m + m * std::sin (velmora::twoPi<double> * (phases[line] + (n + 1.0) * rates[line] / fs));
@@ -185,7 +186,7 @@ TEST (EngineTest, ModulatedLinesArriveWhereTheirLfosPointAndWithTheirSigns)
         EXPECT_NEAR (moment / sum, expected, 0.03) << "line " << line;
         // +1/2 or -1/2 injected, +1/2 or -1/2 tapped: every first arrival is positive,
         // its area the line's gain within the Doppler stretch of the moving read (0.3 %).
-        EXPECT_NEAR (sum / (0.25 * network.decayGain[line]), 1.0, 0.003) << "line " << line;
+        EXPECT_NEAR (sum / (0.25 * velmora::StageProbe::decayGain (network, line)), 1.0, 0.003) << "line " << line;
     }
     for (size_t k = 0; k < 500; ++k)
         ASSERT_EQ (left[k], 0.0f) << "nothing before the shortest line";
@@ -219,9 +220,9 @@ TEST (EngineTest, ToneFiltersGlideMultiplicatively)
     rig.settings.lowCutHz = 1000.0f;
     rig.run (rig.silence (480 / rig.rate), 480);
     // Half way through the 20 ms glide: the geometric, not the arithmetic, mean.
-    EXPECT_NEAR (rig.engine->inputStage().lowCutFilter.getCutoffFrequency(), std::sqrt (100.0f * 1000.0f), 0.5f);
+    EXPECT_NEAR (velmora::StageProbe::inputStage (*rig.engine).lowCutFilter.getCutoffFrequency(), std::sqrt (100.0f * 1000.0f), 0.5f);
     rig.run (rig.silence (480 / rig.rate), 480);
-    EXPECT_NEAR (rig.engine->inputStage().lowCutFilter.getCutoffFrequency(), 1000.0f, 0.01f);
+    EXPECT_NEAR (velmora::StageProbe::inputStage (*rig.engine).lowCutFilter.getCutoffFrequency(), 1000.0f, 0.01f);
 }
 
 TEST (EngineTest, DuckerAttacksInFiveAndReleasesInHundredMilliseconds)
@@ -265,14 +266,14 @@ TEST (EngineTest, ClearFadesForTwentyMillisecondsThenSilences)
         EXPECT_LT (rmsDb (out[0], fade - 100, fade - 2), rmsDb (out[0], 0, 100) - 20.0) << rate;
         for (size_t i = fade + 1; i < out[0].size(); ++i)
             ASSERT_EQ (out[0][i], 0.0f) << rate << " Hz, sample " << i;
-        EXPECT_FALSE (rig.engine->clearRunning());
+        EXPECT_FALSE (velmora::StageProbe::clearRunning (*rig.engine));
     }
 }
 
 TEST (EngineTest, ShimmerHighPassSitsAtThirtyHertz)
 {
     auto path = std::make_unique<velmora::ShimmerPath>();
-    path->prepare (48000.0, false);
+    path->prepare (48000.0, velmora::ShimmerPath::Shifter::grains);
     // Second order: -3 dB at the cutoff, 12 dB an octave below it.
     const struct { double hz, gainDb, tolerance; } cases[] { { 30.0, -3.01, 0.05 }, { 10.0, -19.1, 0.3 }, { 300.0, 0.0, 0.05 } };
     for (const auto& c : cases)
@@ -365,7 +366,7 @@ TEST (EngineTest, TheStashStopsWhenItsLayerRetiresEarly)
     rig.settings.freeze = 1.0f;
     rig.run (rig.silence (512 / rig.rate));
     rig.settings.freeze = 0.0f;
-    const auto& freeze = rig.engine->freeze();
+    const auto& freeze = velmora::StageProbe::freeze (*rig.engine);
     int blocks = 0;
     while (freeze.layer (0).active && blocks++ < 100)
         rig.run (rig.silence (512 / rig.rate));

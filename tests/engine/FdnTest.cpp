@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "support/StageProbe.h"
+#include "engine/Engine.h"
 #include "engine/Fdn.h"
 
 #include <cmath>
 #include <algorithm>
 #include <numeric>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -12,6 +15,7 @@
 namespace
 {
 using velmora::Fdn;
+using velmora::StageProbe;
 
 constexpr double pi = 3.141592653589793;
 
@@ -19,8 +23,26 @@ Fdn preparedNetwork (double fs, float size = 50.0f, float decay = 4.0f, float da
 {
     Fdn fdn;
     fdn.prepare (fs);
-    fdn.configure (size, decay, damping, modulation);
+    fdn.configure ({ 0.01f * size, decay, damping, 0.01f * modulation });
     return fdn;
+}
+
+// The live network as the engine configures it from the plain settings, which it clamps.
+Fdn configuredByEngine (double fs, float size, float decay = 4.0f, float damping = 9000.0f, float modulation = 0.0f)
+{
+    auto engine = std::make_unique<velmora::Engine>();
+    velmora::Settings settings {};
+    settings.sizePercent = size;
+    settings.decaySeconds = decay;
+    settings.dampingHz = damping;
+    settings.modulationPercent = modulation;
+    engine->setSettings (settings);
+    engine->prepare (fs, 64);
+    std::vector<float> in (64, 0.0f), outL (64), outR (64);
+    const float* inputs[] { in.data(), in.data() };
+    float* outputs[] { outL.data(), outR.data() };
+    engine->process (inputs, outputs, 2, 64);
+    return StageProbe::liveNetwork (*engine);
 }
 
 double toDb (double power) { return 10.0 * std::log10 (std::max (power, 1.0e-30)); }
@@ -109,12 +131,12 @@ TEST (Fdn, BufferLengthCoversTheLongestModulatedDelay)
     for (const auto& c : cases)
     {
         auto fdn = preparedNetwork (c.fs, 100.0f, 4.0f, 9000.0f, 100.0f);
-        EXPECT_EQ (fdn.length, c.length) << c.fs;
-        for (const auto& line : fdn.lines)
-            EXPECT_EQ ((int) line.size(), c.length + Fdn::wrapCopies);
-        EXPECT_EQ (fdn.writeIndex, 0);
+        EXPECT_EQ (StageProbe::length (fdn), c.length) << c.fs;
+        for (int j = 0; j < Fdn::numLines; ++j)
+            EXPECT_EQ ((int) StageProbe::line (fdn, j).samples().size(), c.length + velmora::DelayLine::wrapCopies);
+        EXPECT_EQ (StageProbe::writeIndex (fdn), 0);
         // Largest read delay: longest line plus the full 0 ... 2 x depth swing, with two samples to spare.
-        EXPECT_GE (fdn.length, (int) std::ceil (fdn.targetDelay[7] + 2.0f * fdn.modulationDepth) + 2) << c.fs;
+        EXPECT_GE (StageProbe::length (fdn), (int) std::ceil (StageProbe::targetDelay (fdn, 7) + 2.0f * StageProbe::modulationDepth (fdn)) + 2) << c.fs;
     }
 }
 
@@ -124,12 +146,12 @@ TEST (Fdn, LineDelaysSpanTheSizeRange)
     const float baseMs[] { 31.71f, 37.11f, 40.93f, 45.27f, 50.13f, 56.17f, 61.43f, 68.71f };
     for (const auto& c : cases)
     {
-        const auto fdn = preparedNetwork (48000.0, c.size);
+        const auto fdn = configuredByEngine (48000.0, c.size);
         for (int i = 0; i < Fdn::numLines; ++i)
-            EXPECT_NEAR (fdn.targetDelay[i], baseMs[i] * c.scale * 48.0f, 0.01f) << "size " << c.size << " line " << i;
+            EXPECT_NEAR (StageProbe::targetDelay (fdn, i), baseMs[i] * c.scale * 48.0f, 0.01f) << "size " << c.size << " line " << i;
     }
-    EXPECT_NEAR (preparedNetwork (48000.0, 0.0f).targetDelay[0] / 48.0f, 12.684f, 1.0e-3f);
-    EXPECT_NEAR (preparedNetwork (48000.0, 100.0f).targetDelay[7] / 48.0f, 151.162f, 1.0e-3f);
+    EXPECT_NEAR (StageProbe::targetDelay (preparedNetwork (48000.0, 0.0f), 0) / 48.0f, 12.684f, 1.0e-3f);
+    EXPECT_NEAR (StageProbe::targetDelay (preparedNetwork (48000.0, 100.0f), 7) / 48.0f, 151.162f, 1.0e-3f);
 }
 
 TEST (Fdn, BlockSettingsAreClampedAndGainsFallSixtyDecibelsInTheDecayTime)
@@ -147,29 +169,28 @@ TEST (Fdn, BlockSettingsAreClampedAndGainsFallSixtyDecibelsInTheDecayTime)
     };
     for (const auto& c : cases)
     {
-        const auto fdn = preparedNetwork (c.fs, 60.0f, c.decay, c.damping, c.modulation);
-        EXPECT_FLOAT_EQ (fdn.decaySeconds, c.expectedDecay);
-        EXPECT_NEAR (fdn.dampingCoefficient, std::exp (-2.0 * pi * c.expectedDampingHz / c.fs), 1.0e-6) << c.fs << " " << c.damping;
-        EXPECT_NEAR (fdn.modulationDepth, c.expectedDepthMs * 0.001 * c.fs, 1.0e-3);
+        const auto fdn = configuredByEngine (c.fs, 60.0f, c.decay, c.damping, c.modulation);
+        EXPECT_FLOAT_EQ (StageProbe::decaySeconds (fdn), c.expectedDecay);
+        EXPECT_NEAR (StageProbe::dampingCoefficient (fdn), std::exp (-2.0 * pi * c.expectedDampingHz / c.fs), 1.0e-6) << c.fs << " " << c.damping;
+        EXPECT_NEAR (StageProbe::modulationDepth (fdn), c.expectedDepthMs * 0.001 * c.fs, 1.0e-3);
         for (int i = 0; i < Fdn::numLines; ++i)
         {
             // Gain in dB per pass x passes per decay time = -60 dB.
-            const double passesPerDecay = c.expectedDecay * c.fs / fdn.targetDelay[i];
-            EXPECT_NEAR (20.0 * std::log10 (fdn.decayGain[i]) * passesPerDecay, -60.0, 0.01);
-            EXPECT_NEAR (20.0 * std::log10 (fdn.freezeGain[i]) * 600.0 * c.fs / fdn.targetDelay[i], -60.0, 0.05);
+            const double passesPerDecay = c.expectedDecay * c.fs / StageProbe::targetDelay (fdn, i);
+            EXPECT_NEAR (20.0 * std::log10 (StageProbe::decayGain (fdn, i)) * passesPerDecay, -60.0, 0.01);
+            EXPECT_NEAR (20.0 * std::log10 (StageProbe::freezeGain (fdn, i)) * 600.0 * c.fs / StageProbe::targetDelay (fdn, i), -60.0, 0.05);
         }
     }
 }
 
-TEST (Fdn, PrepareSetsTheDefaultDampingLimitedToTheSampleRate)
+TEST (Fdn, DampingStaysBelowTheHighestFrequencyAndDelaysGlideInFiftyMilliseconds)
 {
     const struct { double fs; double hz; } cases[] { { 48000.0, 9000.0 }, { 16000.0, 7200.0 } };
     for (const auto& c : cases)
     {
-        Fdn fdn;
-        fdn.prepare (c.fs);
-        EXPECT_NEAR (fdn.dampingCoefficient, std::exp (-2.0 * pi * c.hz / c.fs), 1.0e-6);
-        EXPECT_NEAR (fdn.delaySmoothing, std::exp (-1.0 / (0.05 * c.fs)), 1.0e-7);
+        const auto fdn = configuredByEngine (c.fs, 50.0f, 4.0f, 9000.0f);
+        EXPECT_NEAR (StageProbe::dampingCoefficient (fdn), std::exp (-2.0 * pi * c.hz / c.fs), 1.0e-6);
+        EXPECT_NEAR (StageProbe::delaySmoothing (fdn), std::exp (-1.0 / (0.05 * c.fs)), 1.0e-7);
     }
 }
 
@@ -185,9 +206,9 @@ TEST (Fdn, NormalisationAtTheExtremesOfSizeAndDecay)
     for (const auto& c : cases)
     {
         const auto fdn = preparedNetwork (48000.0, c.size, c.decay);
-        EXPECT_NEAR (fdn.normalisation, c.expected, 1.0e-4) << c.size << " " << c.decay;
-        EXPECT_LE (fdn.normalisation, std::sqrt (8.0f));
-        EXPECT_GE (fdn.normalisation, std::sqrt (8.0f * 0.0001f));
+        EXPECT_NEAR (StageProbe::normalisation (fdn), c.expected, 1.0e-4) << c.size << " " << c.decay;
+        EXPECT_LE (StageProbe::normalisation (fdn), std::sqrt (8.0f));
+        EXPECT_GE (StageProbe::normalisation (fdn), std::sqrt (8.0f * 0.0001f));
     }
 }
 
@@ -211,7 +232,7 @@ TEST (Fdn, NormalisationEvensOutLoudnessAcrossDecayTimes)
                 energy += (double) l * l + (double) r * r;
         }
         raw.push_back (toDb (energy / measured));
-        normalised.push_back (toDb (energy / measured * fdn.normalisation * fdn.normalisation));
+        normalised.push_back (toDb (energy / measured * StageProbe::normalisation (fdn) * StageProbe::normalisation (fdn)));
     }
     EXPECT_GT (raw[2] - raw[0], 15.0);
     EXPECT_GT (normalised[2], normalised[0]);
@@ -233,7 +254,7 @@ TEST (Fdn, InputReachesOnlyItsOwnHalfOfTheLinesOnTheFirstPass)
         float l, r;
         fdn.process (c.inL, c.inR, l, r, 0.0f);
         // Nothing returns before the shortest line's delay (less the interpolator's reach).
-        const int quiet = (int) fdn.targetDelay[0] - 3;
+        const int quiet = (int) StageProbe::targetDelay (fdn, 0) - 3;
         for (int i = 1; i < quiet; ++i)
         {
             fdn.process (0.0f, 0.0f, l, r, 0.0f);
@@ -242,10 +263,10 @@ TEST (Fdn, InputReachesOnlyItsOwnHalfOfTheLinesOnTheFirstPass)
         }
         for (int j = 0; j < Fdn::numLines; ++j)
         {
-            const auto& line = fdn.lines[(size_t) j];
+            const auto& line = StageProbe::line (fdn, j).samples();
             EXPECT_EQ (line[0], c.expected[j]) << "line " << j;
-            EXPECT_EQ (std::count_if (line.begin(), line.begin() + fdn.length, [] (float x) { return x != 0.0f; }), c.expected[j] != 0.0f ? 1 : 0);
-            EXPECT_EQ (line[(size_t) fdn.length], line[0]) << "line " << j << ": the copy behind the ring's end";
+            EXPECT_EQ (std::count_if (line.begin(), line.begin() + StageProbe::length (fdn), [] (float x) { return x != 0.0f; }), c.expected[j] != 0.0f ? 1 : 0);
+            EXPECT_EQ (line[(size_t) StageProbe::length (fdn)], line[0]) << "line " << j << ": the copy behind the ring's end";
         }
     }
 }
@@ -253,19 +274,18 @@ TEST (Fdn, InputReachesOnlyItsOwnHalfOfTheLinesOnTheFirstPass)
 TEST (Fdn, HermiteReadIsExactAtIntegerDelaysAndFollowsAQuadratic)
 {
     auto fdn = preparedNetwork (48000.0);
-    fdn.writeIndex = 3; // reads reach back across the buffer's start
+    StageProbe::writeIndex (fdn) = 3; // reads reach back across the buffer's start
     // Sample of age m (written m samples before the write position) holds q(m).
     const auto q = [] (double m) { return 0.25 + 0.01 * m - 0.0002 * m * m; };
-    auto& line = fdn.lines[2];
+    auto& line = StageProbe::line (fdn, 2);
     for (int m = 0; m < 64; ++m)
-        line[(size_t) ((fdn.writeIndex - m + fdn.length) % fdn.length)] = (float) q (m);
-    fdn.refreshWrapCopies();
+        line.write ((StageProbe::writeIndex (fdn) - m + StageProbe::length (fdn)) % StageProbe::length (fdn), (float) q (m));
 
     const auto read = [&fdn] (float d)
     {
         float delays[Fdn::numLines], out[Fdn::numLines];
         std::fill (std::begin (delays), std::end (delays), d);
-        fdn.readAll (delays, out);
+        StageProbe::readAll (fdn, delays, out);
         return out[2];
     };
 
@@ -280,23 +300,23 @@ TEST (Fdn, DelaysSnapAfterPrepareAndOtherwiseGlideWithFiftyMilliseconds)
 {
     auto fdn = preparedNetwork (48000.0, 0.0f);
     for (int i = 0; i < Fdn::numLines; ++i)
-        EXPECT_EQ (fdn.currentDelay[i], fdn.targetDelay[i]);
-    EXPECT_FALSE (fdn.snapDelays);
+        EXPECT_EQ (StageProbe::currentDelay (fdn, i), StageProbe::targetDelay (fdn, i));
+    EXPECT_FALSE (StageProbe::snapDelays (fdn));
 
-    const float start = fdn.currentDelay[7];
-    fdn.configure (100.0f, 4.0f, 9000.0f, 0.0f);
-    const float target = fdn.targetDelay[7];
-    EXPECT_EQ (fdn.currentDelay[7], start);
+    const float start = StageProbe::currentDelay (fdn, 7);
+    fdn.configure ({ 1.0f, 4.0f, 9000.0, 0.0f });
+    const float target = StageProbe::targetDelay (fdn, 7);
+    EXPECT_EQ (StageProbe::currentDelay (fdn, 7), start);
 
     float l, r;
     for (int i = 0; i < 2400; ++i) // one time constant at 48 kHz
         fdn.process (0.0f, 0.0f, l, r, 0.0f);
-    EXPECT_NEAR ((fdn.currentDelay[7] - target) / (start - target), std::exp (-1.0), 1.0e-3);
+    EXPECT_NEAR ((StageProbe::currentDelay (fdn, 7) - target) / (start - target), std::exp (-1.0), 1.0e-3);
 
     fdn.prepare (48000.0);
-    fdn.configure (0.0f, 4.0f, 9000.0f, 0.0f);
+    fdn.configure ({ 0.0f, 4.0f, 9000.0, 0.0f });
     for (int i = 0; i < Fdn::numLines; ++i)
-        EXPECT_EQ (fdn.currentDelay[i], fdn.targetDelay[i]);
+        EXPECT_EQ (StageProbe::currentDelay (fdn, i), StageProbe::targetDelay (fdn, i));
 }
 
 TEST (Fdn, TailFallsSixtyDecibelsInTheDecayTime)

@@ -115,7 +115,7 @@ TEST (GrainShifter, GrainAndBufferSizes)
         EXPECT_EQ (shifter.grainLength, c.grain);
         EXPECT_EQ (shifter.size, c.size);
         EXPECT_EQ (shifter.mask, c.size - 1);
-        EXPECT_EQ ((int) shifter.buffer.size(), c.size + GrainShifter::wrapCopies);
+        EXPECT_EQ ((int) shifter.buffer.samples().size(), c.size + GrainShifter::wrapCopies);
     }
 }
 
@@ -208,9 +208,9 @@ TEST (PitchShifters, FlushRestartsLikeAFreshInstance)
             shifter.prepare (fs);
             shifter.ratio = 0.5f;
             run (shifter, history);
-            shifter.flush();
+            shifter.reset();
             silence = run (shifter, std::vector<float> (10000, 0.0f));
-            shifter.flush();
+            shifter.reset();
             flushed = run (shifter, input);
         };
         if (mode == Mode::grains)
@@ -322,8 +322,8 @@ TEST (VocoderShifter, DeferredFramesResumeExactlyAsIfNeverDeferred)
         {
             if (n == c.flushAt)
             {
-                reference.flush();
-                deferred.flush();
+                reference.reset();
+                deferred.reset();
             }
             deferred.setOutputWanted (n < c.from || n >= c.to);
             const float expected = reference.processSample (input[(size_t) n]);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/StageProbe.h"
 #include "engine/Engine.h"
 #include "processor/ParameterTable.h"
 #include "support/AllocationCounter.h"
@@ -155,14 +156,14 @@ TEST (SleepTest, WhileAsleepTheDisplayFallsSilentAndRequestsWakeTheEngine)
     // A setting changed while asleep takes effect on waking.
     s.settings.decaySeconds = 1.0f;
     s.block (0.0f, 0);
-    EXPECT_NE (s.engine->liveNetwork().decaySeconds, 1.0f);
+    EXPECT_NE (velmora::StageProbe::decaySeconds (velmora::StageProbe::liveNetwork (*s.engine)), 1.0f);
 
     // A freeze wakes the engine and captures; a clear wakes it too.
     s.settings.freeze = 1.0f;
     s.block (0.0f, 0);
     EXPECT_FALSE (s.engine->isAsleep());
-    EXPECT_TRUE (s.engine->freeze().layer (0).active);
-    EXPECT_EQ (s.engine->liveNetwork().decaySeconds, 1.0f);
+    EXPECT_TRUE (velmora::StageProbe::freeze (*s.engine).layer (0).active);
+    EXPECT_EQ (velmora::StageProbe::decaySeconds (velmora::StageProbe::liveNetwork (*s.engine)), 1.0f);
 
     s.settings.freeze = 0.0f;
     blocks = 0;

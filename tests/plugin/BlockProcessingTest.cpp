@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/StageProbe.h"
 #include "processor/VelmoraProcessor.h"
 
 #include <algorithm>
@@ -139,7 +140,7 @@ TEST_F (BlockProcessingTest, ToneFilterCutoffsKeepTheirGapAndLimits)
         velmora::Engine engine;
         engine.setSettings (settings);
         engine.prepare (c.rate, blockSize);
-        const auto& stage = engine.inputStage();
+        const auto& stage = velmora::StageProbe::inputStage (engine);
         EXPECT_NEAR (stage.lowCutHz.getTargetValue(), c.expectedLow, 0.01f) << c.lowCut << "/" << c.highCut;
         EXPECT_NEAR (stage.highCutHz.getTargetValue(), c.expectedHigh, 0.01f) << c.lowCut << "/" << c.highCut;
         EXPECT_NEAR (stage.lowCutFilter.getCutoffFrequency(), c.expectedLow, 0.01f);

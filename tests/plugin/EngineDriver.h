@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/StageProbe.h"
 #include "engine/Engine.h"
 #include "processor/ParameterTable.h"
 
@@ -105,7 +106,7 @@ struct EngineDriver
 
     double now() const { return (double) samples / sampleRate; }
 
-    const FreezeEngine& freeze() const { return engine.freeze(); }
+    const FreezeEngine& freeze() const { return StageProbe::freeze (engine); }
 
     // RMS level in dB of a recorded signal between two times (seconds since prepare).
     static double levelDb (const std::vector<float>& x, double from, double to)

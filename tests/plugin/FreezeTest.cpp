@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/StageProbe.h"
 #include "EngineDriver.h"
 #include "support/AllocationCounter.h"
 
@@ -36,11 +37,7 @@ protected:
 
     bool liveNetworkIsEmpty() const
     {
-        for (const auto& line : engine.engine.liveNetwork().lines)
-            for (const float x : line)
-                if (x != 0.0f)
-                    return false;
-        return true;
+        return velmora::StageProbe::liveNetwork (engine.engine).largestMagnitude() == 0.0f;
     }
 
     // Slope of the level in dB per second, fitted over [from, to).
@@ -258,7 +255,7 @@ TEST_F (FreezeTest, UnfreezeThawsTheLayerWhichDecaysWithItsCapturedSettingsAndRe
     freeze (true);
     engine.run (3.5); // past the level matching
     engine.noiseLevel = 0.0f;
-    const float capturedDamping = f.layer (0).network.dampingCoefficient;
+    const float capturedDamping = velmora::StageProbe::dampingCoefficient (f.layer (0).network);
 
     engine.set ("decay", 20.0f);
     engine.set ("damping", 3000.0f);
@@ -272,9 +269,9 @@ TEST_F (FreezeTest, UnfreezeThawsTheLayerWhichDecaysWithItsCapturedSettingsAndRe
     EXPECT_FALSE (f.layer (0).freezeAmount.isSmoothing());
     EXPECT_EQ (f.liveInputGain(), 1.0f);
 
-    EXPECT_EQ (f.layer (0).network.decaySeconds, 2.0f);
-    EXPECT_EQ (f.layer (0).network.dampingCoefficient, capturedDamping);
-    EXPECT_EQ (engine.engine.liveNetwork().decaySeconds, 20.0f);
+    EXPECT_EQ (velmora::StageProbe::decaySeconds (f.layer (0).network), 2.0f);
+    EXPECT_EQ (velmora::StageProbe::dampingCoefficient (f.layer (0).network), capturedDamping);
+    EXPECT_EQ (velmora::StageProbe::decaySeconds (velmora::StageProbe::liveNetwork (engine.engine)), 20.0f);
 
     engine.run (1.2);
     const double measuredDecay = -60.0 / slopeDbPerSecond (engine.frozen, t0 + 0.2, t0 + 1.2);
@@ -359,7 +356,7 @@ TEST_F (FreezeTest, ClearFlushesLayersAndStashButStaysFrozen)
     EXPECT_FALSE (f.stashRunning());
     EXPECT_EQ (f.activeLayerIndex(), -1);
     EXPECT_FALSE (f.capturePending());
-    EXPECT_EQ (engine.engine.clearGain(), 1.0f);
+    EXPECT_EQ (velmora::StageProbe::clearGain (engine.engine), 1.0f);
 
     const double from = engine.now();
     engine.run (0.5);

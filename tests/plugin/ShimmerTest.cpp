@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/StageProbe.h"
 #include "EngineDriver.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -41,7 +42,7 @@ protected:
         return driver;
     }
 
-    const velmora::ShimmerPath& path() const { return engine->engine.shimmerPath(); }
+    const velmora::ShimmerPath& path() const { return velmora::StageProbe::shimmerPath (engine->engine); }
 
     float bloomRatio() { return path().shimmerPower > 0.0f ? path().bloomPower / path().shimmerPower : 1.0f; }
 };
@@ -64,7 +65,7 @@ TEST_F (ShimmerTest, PitchIndexSelectsTheRatioOfAllFourShifters)
     }
     engine->set ("shimmer", 100.0f);
     engine->block();
-    EXPECT_FLOAT_EQ (engine->engine.shimmerReturnAmount(), 0.7f);
+    EXPECT_FLOAT_EQ (velmora::StageProbe::shimmerReturnAmount (engine->engine), 0.7f);
 }
 
 TEST_F (ShimmerTest, NoBloomBelowFiveMilliseconds)
