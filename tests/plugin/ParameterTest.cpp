@@ -6,7 +6,7 @@
 
 namespace
 {
-struct ParameterSpec
+struct ParameterEntry
 {
     const char* id;
     const char* name;
@@ -15,7 +15,7 @@ struct ParameterSpec
 };
 
 // The parameter table in host order.
-const ParameterSpec parameterTable[] {
+const ParameterEntry parameterTable[] {
     { "preDelay", "Pre-Delay", 0.0f, 500.0f, 1.0f, 20.0f, "ms" },
     { "size", "Size", 0.0f, 100.0f, 0.1f, 70.0f, "%" },
     { "decay", "Decay", 0.5f, 20.0f, 0.01f, 5.0f, "s" },
