@@ -1,5 +1,6 @@
 #include "editor/ShimmerSpectrum.h"
 
+#include "engine/Settings.h"
 #include "kit/Fonts.h"
 #include "kit/LookAndFeel.h"
 #include "kit/Palette.h"
@@ -25,7 +26,8 @@ constexpr float curveFloorDb = -76.0f;
 constexpr float tiltDbPerOctave = 3.0f;
 
 constexpr float hitDistance = 8.0f;
-constexpr float minimumGapHz = 100.0f;
+// The handles keep the gap the engine keeps between the cuts.
+constexpr float minimumGapHz = velmora::Settings::cutGapHz;
 constexpr float handleDotSize = 8.4f;
 constexpr float curveThickness = 1.1f;
 
@@ -76,11 +78,9 @@ void setPlainValue (juce::RangedAudioParameter& parameter, float value)
 
 ShimmerSpectrum::ShimmerSpectrum (VelmoraProcessor& p)
     : processor (p),
-      lowCutParameter (p.apvts.getParameter ("lowCut")),
-      highCutParameter (p.apvts.getParameter ("highCut"))
+      lowCutParameter (&Parameters::in (p.apvts, Parameters::Handle::lowCut)),
+      highCutParameter (&Parameters::in (p.apvts, Parameters::Handle::highCut))
 {
-    jassert (lowCutParameter != nullptr && highCutParameter != nullptr);
-
     for (auto& fade : handleFades)
         fade.onChange = [this] { repaint(); };
 

@@ -10,25 +10,18 @@
 
 namespace
 {
-// The parameter of each knob, in the order of VelmoraPanel::getKnobs(); a
-// knob's component ID is its parameter ID + "Knob", its label the parameter's
-// name in capitals.
-constexpr std::array<const char*, 11> knobParameters { "preDelay", "size", "decay", "damping", "modulation", "bloom",
-                                                       "shimmer", "duck", "width", "mix", "output" };
-
-juce::String knobLabel (const char* parameterId)
+// A knob's component ID is its parameter ID + "Knob", its label the parameter's name in capitals.
+juce::String knobLabel (Parameters::Handle parameter)
 {
-    const auto* entry = Parameters::find (parameterId);
-    jassert (entry != nullptr);
-    return juce::String (entry->name).toUpperCase();
+    return juce::String (Parameters::entry (parameter).name).toUpperCase();
 }
 
 constexpr int knobSize = 82;
 constexpr int presetBarWidth = 360;
 constexpr int presetBarHeight = 22;
 constexpr const char* productTitle = "VELMORA";
-constexpr int knobRow1 = 42;
-constexpr int knobRow2 = 150;
+// The rows' tops below their column's top.
+constexpr std::array<int, 2> knobRowTops { 42, 150 };
 
 juce::Font titleFont() { return vantel::Fonts::regular (14.625f).withExtraKerningFactor (0.12f); }
 juce::Font legendFont() { return vantel::Fonts::regular (12.5f); }
@@ -40,13 +33,6 @@ juce::Font labelFont() { return vantel::Fonts::regular (11.0f).withExtraKerningF
 int textWidth (const juce::Font& font, const juce::String& text)
 {
     return juce::roundToInt (vantel::Fonts::glyphWidth (font, text));
-}
-
-juce::RangedAudioParameter& parameterFor (VelmoraProcessor& processor, const char* id)
-{
-    auto* parameter = processor.apvts.getParameter (id);
-    jassert (parameter != nullptr);
-    return *parameter;
 }
 
 // The credits name what this build really contains, read from the headers it was compiled with.
@@ -71,26 +57,22 @@ VelmoraPanel::VelmoraPanel (VelmoraProcessor& p)
       logo (vantel::Palette::text),
       presetBar (p),
       spectrum (p),
-      shifterSwitch (parameterFor (p, "shifter"), "GRAINS", "VOCODER"),
-      freezeModeSwitch (parameterFor (p, "freezeMode"), "SINGLE", "DUAL"),
+      shifterSwitch (Parameters::in (p.apvts, Parameters::Handle::shifter), "GRAINS", "VOCODER"),
+      freezeModeSwitch (Parameters::in (p.apvts, Parameters::Handle::freezeMode), "SINGLE", "DUAL"),
       aboutPanel (makeAboutInfo())
 {
-    const auto knobs = getKnobs();
+    for (size_t i = 0; i < numKnobs; ++i)
+        knobAttachments[i] = std::make_unique<SliderAttachment> (processor.apvts, Parameters::entry (panelKnobs[i].parameter).id, knobs[i]);
 
-    for (size_t i = 0; i < knobs.size(); ++i)
-        knobAttachments[i] = std::make_unique<SliderAttachment> (processor.apvts, knobParameters[i], *knobs[i]);
-
-    for (size_t i = 0; i < knobs.size(); ++i)
-        setUpKnob (*knobs[i], knobParameters[i]);
-
-    outputKnob.getProperties().set ("bipolar", true);
+    for (size_t i = 0; i < numKnobs; ++i)
+        setUpKnob (knobs[i], panelKnobs[i]);
 
     freezeButton.setColour (juce::TextButton::textColourOnId, vantel::Palette::active);
     freezeButton.setMouseCursor (juce::MouseCursor::PointingHandCursor);
     unfreezeButton.setMouseCursor (juce::MouseCursor::PointingHandCursor);
 
     freezeAttachment = std::make_unique<juce::ParameterAttachment> (
-        parameterFor (processor, "freeze"), [this] (float value) { freezeChanged (value); }, nullptr);
+        Parameters::in (processor.apvts, Parameters::Handle::freeze), [this] (float value) { freezeChanged (value); }, nullptr);
 
     // The button never toggles itself; its state only mirrors the parameter.
     freezeButton.onClick = [this]
@@ -111,7 +93,7 @@ VelmoraPanel::VelmoraPanel (VelmoraProcessor& p)
     pitchBox.setMouseCursor (juce::MouseCursor::PointingHandCursor);
 
     pitchAttachment = std::make_unique<juce::ParameterAttachment> (
-        parameterFor (processor, "pitch"),
+        Parameters::in (processor.apvts, Parameters::Handle::pitch),
         [this] (float value) { pitchBox.setSelectedId (juce::roundToInt (value) + 1, juce::dontSendNotification); },
         nullptr);
     pitchBox.onChange = [this]
@@ -134,9 +116,6 @@ VelmoraPanel::VelmoraPanel (VelmoraProcessor& p)
     freezeModeSwitch.setComponentID ("freezeModeSwitch");
     clearButton.setComponentID ("clearButton");
     aboutPanel.setComponentID ("aboutPanel");
-
-    for (size_t i = 0; i < knobs.size(); ++i)
-        knobs[i]->setComponentID (juce::String (knobParameters[i]) + "Knob");
 
     logo.setPlacement (juce::RectanglePlacement::xLeft | juce::RectanglePlacement::yMid);
     logo.onDoubleClick = [this]
@@ -166,19 +145,17 @@ VelmoraPanel::VelmoraPanel (VelmoraProcessor& p)
 
 VelmoraPanel::~VelmoraPanel() = default;
 
-std::array<vantel::Knob*, VelmoraPanel::numKnobs> VelmoraPanel::getKnobs()
+void VelmoraPanel::setUpKnob (vantel::Knob& knob, const KnobPlace& place)
 {
-    return { &preDelayKnob, &sizeKnob, &decayKnob, &dampingKnob, &modulationKnob, &bloomKnob,
-             &shimmerKnob, &duckKnob, &widthKnob, &mixKnob, &outputKnob };
-}
+    knob.setComponentID (juce::String (Parameters::entry (place.parameter).id) + "Knob");
+    if (place.bipolar)
+        knob.getProperties().set ("bipolar", true);
 
-void VelmoraPanel::setUpKnob (vantel::Knob& knob, const char* parameterId)
-{
     knob.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 82, 24);
     // A 270 degree sweep from the lower left.
     knob.setRotaryParameters (juce::MathConstants<float>::pi * 1.25f, juce::MathConstants<float>::pi * 2.75f, true);
 
-    const auto& parameter = parameterFor (processor, parameterId);
+    const auto& parameter = Parameters::in (processor.apvts, place.parameter);
     knob.setDoubleClickReturnValue (true, parameter.convertFrom0to1 (parameter.getDefaultValue()),
                                     juce::ModifierKeys::altModifier);
 
@@ -250,35 +227,62 @@ void VelmoraPanel::resized()
     pitchTitleArea = titleBand (pitchArea);
     outputTitleArea = titleBand (outputArea);
 
-    const auto placePair = [] (vantel::Knob& first, vantel::Knob& second, juce::Rectangle<int> column, int row, int groupWidth, int step)
-    {
-        const auto x = column.getX() + (column.getWidth() - groupWidth) / 2;
-        first.setBounds (x, column.getY() + row, knobSize, knobSize);
-        second.setBounds (x + step, column.getY() + row, knobSize, knobSize);
-    };
-
-    placePair (preDelayKnob, sizeKnob, reverbArea, knobRow1, 254, 86);
-    decayKnob.setBounds (sizeKnob.getX() + 86, reverbArea.getY() + knobRow1, knobSize, knobSize);
-    placePair (dampingKnob, modulationKnob, reverbArea, knobRow2, 194, 112);
-    placePair (bloomKnob, shimmerKnob, pitchArea, knobRow2, 168, 86);
-    placePair (duckKnob, widthKnob, outputArea, knobRow1, 168, 86);
-    placePair (mixKnob, outputKnob, outputArea, knobRow2, 168, 86);
+    placeKnobs();
 
     pitchBox.setBounds (pitchArea.getX() + (pitchArea.getWidth() - 168) / 2, pitchArea.getY() + 47, 168, 28);
     shifterSwitch.setBounds (pitchBox.getX(), pitchArea.getY() + 97, pitchBox.getWidth(), 26);
 
-    const auto unionOf = [] (std::initializer_list<const juce::Component*> children)
-    {
-        juce::Rectangle<int> area;
-        for (auto* child : children)
-            area = area.getUnion (child->getBounds());
-        return area;
-    };
-    const auto reverbGroup = unionOf ({ &preDelayKnob, &sizeKnob, &decayKnob, &dampingKnob, &modulationKnob });
-    const auto pitchGroup = unionOf ({ &pitchBox, &shifterSwitch, &bloomKnob, &shimmerKnob });
-    const auto outputGroup = unionOf ({ &duckKnob, &widthKnob, &mixKnob, &outputKnob });
+    const auto reverbGroup = knobsIn (PanelColumn::reverb);
+    const auto pitchGroup = knobsIn (PanelColumn::pitch).getUnion (pitchBox.getBounds()).getUnion (shifterSwitch.getBounds());
+    const auto outputGroup = knobsIn (PanelColumn::output);
     reverbPitchDividerX = (reverbGroup.getRight() + pitchGroup.getX()) / 2;
     pitchOutputDividerX = (pitchGroup.getRight() + outputGroup.getX()) / 2;
+}
+
+juce::Rectangle<int> VelmoraPanel::columnArea (PanelColumn column) const
+{
+    switch (column)
+    {
+        case PanelColumn::reverb: return reverbArea;
+        case PanelColumn::pitch: return pitchArea;
+        case PanelColumn::output: return outputArea;
+    }
+    return {};
+}
+
+void VelmoraPanel::placeKnobs()
+{
+    for (const auto column : { PanelColumn::reverb, PanelColumn::pitch, PanelColumn::output })
+        for (size_t row = 0; row < knobRowTops.size(); ++row)
+        {
+            const auto inRow = [&] (const KnobPlace& place) { return place.column == column && place.row == (int) row; };
+
+            // The row's width: the first knob's, then each step.
+            int width = 0;
+            for (const auto& place : panelKnobs)
+                if (inRow (place))
+                    width = width == 0 ? knobSize : width + place.step;
+
+            const auto area = columnArea (column);
+            auto x = area.getX() + (area.getWidth() - width) / 2;
+            bool first = true;
+            for (size_t i = 0; i < numKnobs; ++i)
+                if (inRow (panelKnobs[i]))
+                {
+                    x += first ? 0 : panelKnobs[i].step;
+                    first = false;
+                    knobs[i].setBounds (x, area.getY() + knobRowTops[row], knobSize, knobSize);
+                }
+        }
+}
+
+juce::Rectangle<int> VelmoraPanel::knobsIn (PanelColumn column) const
+{
+    juce::Rectangle<int> area;
+    for (size_t i = 0; i < numKnobs; ++i)
+        if (panelKnobs[i].column == column)
+            area = area.getUnion (knobs[i].getBounds());
+    return area;
 }
 
 void VelmoraPanel::paint (juce::Graphics& g)
@@ -330,12 +334,10 @@ void VelmoraPanel::paint (juce::Graphics& g)
     g.drawText ("INTERVAL", juce::Rectangle<int> (pitchBox.getX(), pitchArea.getY() + 25, pitchBox.getWidth(), 15), juce::Justification::centred, true);
     g.drawText ("MODE", juce::Rectangle<int> (pitchBox.getX(), pitchArea.getY() + 82, pitchBox.getWidth(), 15), juce::Justification::centred, true);
 
-    const auto knobs = getKnobs();
-
-    for (size_t i = 0; i < knobs.size(); ++i)
+    for (size_t i = 0; i < numKnobs; ++i)
     {
-        const auto knob = knobs[i]->getBounds();
-        g.drawText (knobLabel (knobParameters[i]), juce::Rectangle<int> (knob.getX() - 6, knob.getY() - 17, knob.getWidth() + 12, 15),
+        const auto knob = knobs[i].getBounds();
+        g.drawText (knobLabel (panelKnobs[i].parameter), juce::Rectangle<int> (knob.getX() - 6, knob.getY() - 17, knob.getWidth() + 12, 15),
                     juce::Justification::centred, true);
     }
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "editor/PanelKnobs.h"
 #include "editor/PresetBar.h"
 #include "editor/ShimmerSpectrum.h"
 #include "editor/TwoWaySwitch.h"
@@ -36,10 +37,13 @@ public:
 
 private:
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
-    static constexpr int numKnobs = 11;
 
-    void setUpKnob (vantel::Knob& knob, const char* parameterId);
-    std::array<vantel::Knob*, numKnobs> getKnobs();
+    static constexpr size_t numKnobs = panelKnobs.size();
+
+    void setUpKnob (vantel::Knob& knob, const KnobPlace& place);
+    void placeKnobs();
+    juce::Rectangle<int> columnArea (PanelColumn) const;
+    juce::Rectangle<int> knobsIn (PanelColumn) const;
     void freezeChanged (float value);
 
     VelmoraProcessor& processor;
@@ -55,8 +59,7 @@ private:
     std::unique_ptr<juce::ParameterAttachment> freezeAttachment;
     TwoWaySwitch freezeModeSwitch;
     juce::TextButton clearButton { "CLEAR" };
-    vantel::Knob preDelayKnob, sizeKnob, decayKnob, dampingKnob, modulationKnob, bloomKnob,
-        shimmerKnob, duckKnob, widthKnob, mixKnob, outputKnob;
+    std::array<vantel::Knob, numKnobs> knobs; // in the order of panelKnobs
     std::array<std::unique_ptr<SliderAttachment>, numKnobs> knobAttachments;
     vantel::AboutPanel aboutPanel;
 

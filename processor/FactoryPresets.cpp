@@ -90,7 +90,7 @@ juce::StringArray checkFactoryPresets()
             if (! (value >= range.min && value <= range.max))
                 problems.add (juce::String (preset.name) + ": " + id + " = " + juce::String (value) + " is outside "
                               + juce::String (range.min) + " ... " + juce::String (range.max));
-            else if (entry->kind != ParameterSpec::Kind::continuous && value != std::round (value))
+            else if (entry->kind != ParameterEntry::Kind::continuous && value != std::round (value))
                 problems.add (juce::String (preset.name) + ": " + id + " = " + juce::String (value) + " is not a choice index");
         }
     }

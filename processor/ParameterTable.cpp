@@ -4,7 +4,7 @@
 
 namespace
 {
-using Kind = ParameterSpec::Kind;
+using Kind = ParameterEntry::Kind;
 using velmora::Settings;
 
 float numberValue (const juce::String& text)
@@ -68,62 +68,84 @@ float linearCentre (velmora::Range r) { return (r.min + r.max) * 0.5f; }
 // The geometric mean of the range.
 float geometricCentre (velmora::Range r) { return std::sqrt (r.min * r.max); }
 
-ParameterSpec percent (const char* id, const char* name, float defaultValue, float Settings::*setting)
+ParameterEntry percent (const char* id, const char* name, float defaultValue, float Settings::*setting)
 {
     const auto r = Settings::percentRange;
     return { id, name, Kind::continuous, r, 0.1f, linearCentre (r), defaultValue, "%", percentText, numberValue, nullptr, setting };
 }
 
-ParameterSpec frequency (const char* id, const char* name, velmora::Range r, float defaultValue, float Settings::*setting)
+ParameterEntry frequency (const char* id, const char* name, velmora::Range r, float defaultValue, float Settings::*setting)
 {
     return { id, name, Kind::continuous, r, 0.0f, geometricCentre (r), defaultValue, "", hzText, hzValue, nullptr, setting };
 }
 
-ParameterSpec choice (const char* id, const char* name, velmora::Range r, float defaultIndex, ParameterSpec::Choices choices, float Settings::*setting)
+ParameterEntry choice (const char* id, const char* name, velmora::Range r, float defaultIndex, ParameterEntry::Choices choices, float Settings::*setting)
 {
     return { id, name, Kind::choice, r, 1.0f, linearCentre (r), defaultIndex, "", nullptr, nullptr, choices, setting };
 }
 } // namespace
 
-float ParameterSpec::skew() const noexcept
+float ParameterEntry::skew() const noexcept
 {
     return std::log (0.5f) / std::log ((centre - range.min) / (range.max - range.min));
 }
 
 namespace Parameters
 {
-const std::array<ParameterSpec, count>& table()
+const std::array<ParameterEntry, count>& table()
 {
-    static const std::array<ParameterSpec, count> specs { {
+    static const auto entries = []
+    {
+        std::array<ParameterEntry, count> rows {};
+        const auto row = [&rows] (Handle handle, const ParameterEntry& values) { rows[indexOf (handle)] = values; };
         // 100 ms at mid-travel.
-        { "preDelay", "Pre-Delay", Kind::continuous, Settings::preDelayRange, 1.0f, 100.0f, 20.0f, "ms", millisecondsText, numberValue, nullptr, &Settings::preDelayMs },
-        percent ("size", "Size", 70.0f, &Settings::sizePercent),
-        { "decay", "Decay", Kind::continuous, Settings::decayRange, 0.01f, geometricCentre (Settings::decayRange), 5.0f, "s", secondsText, numberValue, nullptr, &Settings::decaySeconds },
-        frequency ("damping", "Damping", Settings::dampingRange, 9000.0f, &Settings::dampingHz),
-        percent ("modulation", "Modulation", 40.0f, &Settings::modulationPercent),
-        choice ("pitch", "Pitch", Settings::pitchRange, 1.0f, pitchChoices, &Settings::pitch),
-        percent ("shimmer", "Shimmer", 60.0f, &Settings::shimmerPercent),
-        frequency ("lowCut", "Low Cut", Settings::lowCutRange, 150.0f, &Settings::lowCutHz),
-        frequency ("highCut", "High Cut", Settings::highCutRange, 4500.0f, &Settings::highCutHz),
-        percent ("mix", "Mix", 35.0f, &Settings::mixPercent),
-        { "output", "Output", Kind::continuous, Settings::outputRange, 0.1f, linearCentre (Settings::outputRange), 0.0f, "dB", decibelText, numberValue, nullptr, &Settings::outputDb },
-        choice ("shifter", "Mode", Settings::twoWayRange, 0.0f, shifterChoices, &Settings::shifter),
-        { "freeze", "Freeze", Kind::toggle, Settings::twoWayRange, 1.0f, 0.5f, 0.0f, "", nullptr, nullptr, nullptr, &Settings::freeze },
-        choice ("freezeMode", "Freeze Mode", Settings::twoWayRange, 0.0f, freezeModeChoices, &Settings::freezeMode),
-        { "bloom", "Bloom", Kind::continuous, Settings::bloomRange, 0.01f, linearCentre (Settings::bloomRange), 0.0f, "s", secondsText, numberValue, nullptr, &Settings::bloomSeconds },
-        percent ("duck", "Duck", 0.0f, &Settings::duckPercent),
+        row (Handle::preDelay, { "preDelay", "Pre-Delay", Kind::continuous, Settings::preDelayRange, 1.0f, 100.0f, 20.0f, "ms", millisecondsText, numberValue, nullptr, &Settings::preDelayMs });
+        row (Handle::size, percent ("size", "Size", 70.0f, &Settings::sizePercent));
+        row (Handle::decay, { "decay", "Decay", Kind::continuous, Settings::decayRange, 0.01f, geometricCentre (Settings::decayRange), 5.0f, "s", secondsText, numberValue, nullptr, &Settings::decaySeconds });
+        row (Handle::damping, frequency ("damping", "Damping", Settings::dampingRange, 9000.0f, &Settings::dampingHz));
+        row (Handle::modulation, percent ("modulation", "Modulation", 40.0f, &Settings::modulationPercent));
+        row (Handle::pitch, choice ("pitch", "Pitch", Settings::pitchRange, 1.0f, pitchChoices, &Settings::pitch));
+        row (Handle::shimmer, percent ("shimmer", "Shimmer", 60.0f, &Settings::shimmerPercent));
+        row (Handle::lowCut, frequency ("lowCut", "Low Cut", Settings::lowCutRange, 150.0f, &Settings::lowCutHz));
+        row (Handle::highCut, frequency ("highCut", "High Cut", Settings::highCutRange, 4500.0f, &Settings::highCutHz));
+        row (Handle::mix, percent ("mix", "Mix", 35.0f, &Settings::mixPercent));
+        row (Handle::output, { "output", "Output", Kind::continuous, Settings::outputRange, 0.1f, linearCentre (Settings::outputRange), 0.0f, "dB", decibelText, numberValue, nullptr, &Settings::outputDb });
+        row (Handle::shifter, choice ("shifter", "Mode", Settings::twoWayRange, 0.0f, shifterChoices, &Settings::shifter));
+        row (Handle::freeze, { "freeze", "Freeze", Kind::toggle, Settings::twoWayRange, 1.0f, 0.5f, 0.0f, "", nullptr, nullptr, nullptr, &Settings::freeze });
+        row (Handle::freezeMode, choice ("freezeMode", "Freeze Mode", Settings::twoWayRange, 0.0f, freezeModeChoices, &Settings::freezeMode));
+        row (Handle::bloom, { "bloom", "Bloom", Kind::continuous, Settings::bloomRange, 0.01f, linearCentre (Settings::bloomRange), 0.0f, "s", secondsText, numberValue, nullptr, &Settings::bloomSeconds });
+        row (Handle::duck, percent ("duck", "Duck", 0.0f, &Settings::duckPercent));
         // Width reaches 150 % and shows the percent texts.
-        { "width", "Width", Kind::continuous, Settings::widthRange, 0.1f, linearCentre (Settings::widthRange), 100.0f, "%", percentText, numberValue, nullptr, &Settings::widthPercent },
-    } };
-    return specs;
+        row (Handle::width, { "width", "Width", Kind::continuous, Settings::widthRange, 0.1f, linearCentre (Settings::widthRange), 100.0f, "%", percentText, numberValue, nullptr, &Settings::widthPercent });
+        return rows;
+    }();
+    return entries;
 }
 
-const ParameterSpec* find (juce::StringRef id)
+const ParameterEntry& entry (Handle handle)
+{
+    return table()[indexOf (handle)];
+}
+
+Handle handleOf (const ParameterEntry& e)
+{
+    jassert (&e >= table().data() && &e < table().data() + count);
+    return handleAt ((size_t) (&e - table().data()));
+}
+
+const ParameterEntry* find (juce::StringRef id)
 {
     for (const auto& entry : table())
         if (id == juce::StringRef (entry.id))
             return &entry;
     return nullptr;
+}
+
+juce::RangedAudioParameter& in (juce::AudioProcessorValueTreeState& state, Handle handle)
+{
+    auto* parameter = state.getParameter (entry (handle).id);
+    jassert (parameter != nullptr);
+    return *parameter;
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
@@ -179,13 +201,13 @@ References::References (juce::AudioProcessorValueTreeState& state)
 
 velmora::Settings References::read() const noexcept
 {
-    const auto& specs = table();
+    const auto& entries = table();
     velmora::Settings settings;
     for (size_t i = 0; i < values.size(); ++i)
     {
         // A value that is not a number (a misbehaving host) reads as 0, which the engine then clamps.
         const float value = values[i]->load (std::memory_order_relaxed);
-        settings.*specs[i].setting = std::isfinite (value) ? value : 0.0f;
+        settings.*entries[i].setting = std::isfinite (value) ? value : 0.0f;
     }
     return settings;
 }

@@ -7,11 +7,11 @@
 #include <array>
 #include <atomic>
 
-// Every parameter of the plug-in, declared once: its ID, name, range, step,
+// One parameter of the plug-in, declared once: its ID, name, range, step,
 // centre, default, unit and texts, and the engine setting it drives. The
-// layout, the cached references, the editor's knobs and the render tool all
-// read this table; the host sees the parameters in its order.
-struct ParameterSpec
+// layout, the cached references, the editor and the render tool all read the
+// table of these entries; the host sees the parameters in its order.
+struct ParameterEntry
 {
     enum class Kind
     {
@@ -43,12 +43,48 @@ struct ParameterSpec
 
 namespace Parameters
 {
-inline constexpr int count = 17;
+// How code names a parameter: one handle per table entry, in table order.
+enum class Handle
+{
+    preDelay,
+    size,
+    decay,
+    damping,
+    modulation,
+    pitch,
+    shimmer,
+    lowCut,
+    highCut,
+    mix,
+    output,
+    shifter,
+    freeze,
+    freezeMode,
+    bloom,
+    duck,
+    width
+};
 
-const std::array<ParameterSpec, count>& table();
+inline constexpr int count = (int) Handle::width + 1;
 
-// The entry of an ID, or null.
-const ParameterSpec* find (juce::StringRef id);
+// A handle's place in the table, and back.
+constexpr size_t indexOf (Handle handle) noexcept { return (size_t) handle; }
+constexpr Handle handleAt (size_t index) noexcept { return (Handle) index; }
+
+const std::array<ParameterEntry, count>& table();
+
+const ParameterEntry& entry (Handle);
+// The handle of an entry of the table.
+Handle handleOf (const ParameterEntry&);
+
+// The entry of an ID, or null: for IDs that come from outside (files, command lines).
+const ParameterEntry* find (juce::StringRef id);
+
+// The tree's parameter of a handle.
+juce::RangedAudioParameter& in (juce::AudioProcessorValueTreeState&, Handle);
+
+// Freeze is played, not stored: a preset neither carries it nor changes it.
+constexpr bool isPartOfPresets (Handle handle) noexcept { return handle != Handle::freeze; }
 
 juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
 

@@ -8,10 +8,16 @@
 
 namespace
 {
+using Parameters::Handle;
+
 const auto& table() { return Parameters::table(); }
 
-bool isFreeze (size_t index) { return juce::String (table()[index].id) == "freeze"; }
-bool isMix (size_t index) { return juce::String (table()[index].id) == "mix"; }
+// Presets leave out what they do not carry, and a locked mix stays where the user put it.
+bool leftAlone (size_t index, bool mixLocked)
+{
+    const auto handle = Parameters::handleAt (index);
+    return ! Parameters::isPartOfPresets (handle) || (mixLocked && handle == Handle::mix);
+}
 
 // A name from a saved state: one line of bounded length.
 juce::String sanitisedName (const juce::var& value)
@@ -108,16 +114,15 @@ void PresetManager::apply (const velmora::PresetValues& values)
     const auto locked = isMixLocked();
     for (size_t i = 0; i < table().size(); ++i)
     {
-        // Freeze is played, not stored; a locked mix stays where the user put it.
-        if (isFreeze (i) || (locked && isMix (i)))
+        if (leftAlone (i, locked))
             continue;
-        auto* parameter = apvts.getParameter (table()[i].id);
-        const auto normalised = parameter->convertTo0to1 (values[i]);
-        if (parameter->getValue() == normalised)
+        auto& parameter = Parameters::in (apvts, Parameters::handleAt (i));
+        const auto normalised = parameter.convertTo0to1 (values[i]);
+        if (parameter.getValue() == normalised)
             continue;
-        parameter->beginChangeGesture();
-        parameter->setValueNotifyingHost (normalised);
-        parameter->endChangeGesture();
+        parameter.beginChangeGesture();
+        parameter.setValueNotifyingHost (normalised);
+        parameter.endChangeGesture();
     }
 }
 
@@ -128,7 +133,7 @@ void PresetManager::becomeCurrent (const juce::String& presetName)
         name = presetName;
         changedWhenRestored = false;
         for (size_t i = 0; i < table().size(); ++i)
-            reference[i] = apvts.getParameter (table()[i].id)->getValue();
+            reference[i] = Parameters::in (apvts, Parameters::handleAt (i)).getValue();
     }
     sendChangeMessage();
 }
@@ -155,8 +160,7 @@ bool PresetManager::isChanged() const
     if (changedWhenRestored)
         return true;
     for (size_t i = 0; i < table().size(); ++i)
-        if (! isFreeze (i) && ! (mixLocked && isMix (i))
-            && std::abs (apvts.getParameter (table()[i].id)->getValue() - reference[i]) > 1.0e-6f)
+        if (! leftAlone (i, mixLocked) && std::abs (Parameters::in (apvts, Parameters::handleAt (i)).getValue() - reference[i]) > 1.0e-6f)
             return true;
     return false;
 }
@@ -251,7 +255,7 @@ void PresetManager::restoreFrom (const juce::ValueTree& state)
         else
             changedWhenRestored = false;
         for (size_t i = 0; i < table().size(); ++i)
-            reference[i] = apvts.getParameter (table()[i].id)->getValue();
+            reference[i] = Parameters::in (apvts, Parameters::handleAt (i)).getValue();
     }
     sendChangeMessage();
 }

@@ -1,21 +1,23 @@
 #include "processor/PresetState.h"
 
-#include "processor/VelmoraProcessor.h"
+#include "processor/StateFormat.h"
 
 namespace velmora
 {
 juce::MemoryBlock presetState (const PresetValues& values, const juce::String& name)
 {
-    juce::XmlElement state (VelmoraProcessor::stateType);
-    state.setAttribute ("stateVersion", VelmoraProcessor::currentStateVersion);
+    juce::XmlElement state (StateFormat::rootType);
+    state.setAttribute (StateFormat::versionProperty, StateFormat::currentVersion);
     if (name.isNotEmpty())
         state.setAttribute (PresetProperties::name, name);
     const auto& table = Parameters::table();
     for (size_t i = 0; i < table.size(); ++i)
     {
-        auto* child = state.createNewChildElement ("PARAM");
-        child->setAttribute ("id", table[i].id);
-        child->setAttribute ("value", juce::String (table[i].id) == "freeze" ? 0.0f : values[i]);
+        // What presets do not carry is written at its default.
+        const auto carried = Parameters::isPartOfPresets (Parameters::handleAt (i));
+        auto* child = state.createNewChildElement (StateFormat::parameterType);
+        child->setAttribute (StateFormat::idProperty, table[i].id);
+        child->setAttribute (StateFormat::valueProperty, carried ? values[i] : table[i].defaultValue);
     }
     juce::MemoryBlock blob;
     juce::AudioProcessor::copyXmlToBinary (state, blob);

@@ -25,8 +25,8 @@ inline constexpr int maximumNameLength = 100;
 } // namespace PresetProperties
 
 // The saved state a preset file carries: every parameter of the table, the
-// preset's name, no accent hue (a loaded preset keeps the instance's colour)
-// and freeze off (loading a preset never switches it).
+// preset's name, no accent hue (a loaded preset keeps the instance's colour);
+// what presets do not carry (freeze) is written at its default.
 juce::MemoryBlock presetState (const PresetValues& values, const juce::String& name);
 
 // The table's defaults.

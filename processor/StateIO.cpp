@@ -1,14 +1,17 @@
 #include "processor/VelmoraProcessor.h"
 #include "processor/StateReader.h"
 
-#include "processor/AccentHue.h"
+#include "kit/InstanceAccent.h"
 #include "processor/PresetState.h"
+#include "processor/StateFormat.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
+namespace StateFormat = velmora::StateFormat;
+
 // Item lists the pitch choice has had, by the state version that stored it.
 const std::vector<int>& pitchItemsForVersion (int version)
 {
@@ -38,24 +41,25 @@ void migratePitch (juce::ValueTree& tree, int storedVersion)
     const auto& items = pitchItemsForVersion (storedVersion);
     for (auto child : tree)
     {
-        if (! child.hasType ("PARAM") || child.getProperty ("id").toString() != "pitch")
+        if (! child.hasType (StateFormat::parameterType)
+            || child.getProperty (StateFormat::idProperty).toString() != Parameters::entry (Parameters::Handle::pitch).id)
             continue;
         // Clamped before rounding, which would overflow on huge values: NaN and
         // negatives take the first item, huge values and infinity the last.
-        const double stored = child.getProperty ("value", 0);
+        const double stored = child.getProperty (StateFormat::valueProperty, 0);
         const double index = stored > 0.0 ? std::min (stored, (double) items.size() - 1.0) : 0.0;
         const int semitones = items[(size_t) juce::roundToInt (index)];
-        child.setProperty ("value", (double) nearestInterval (semitones), nullptr);
+        child.setProperty (StateFormat::valueProperty, (double) nearestInterval (semitones), nullptr);
     }
 }
 } // namespace
 
 void VelmoraProcessor::upgradeState (juce::ValueTree& tree)
 {
-    const int storedVersion = (int) tree.getProperty ("stateVersion", 0);
+    const int storedVersion = (int) tree.getProperty (StateFormat::versionProperty, 0);
     if (storedVersion <= 3)
         migratePitch (tree, storedVersion);
-    tree.setProperty ("stateVersion", currentStateVersion, nullptr);
+    tree.setProperty (StateFormat::versionProperty, StateFormat::currentVersion, nullptr);
 }
 
 void VelmoraProcessor::getStateInformation (juce::MemoryBlock& destData)
@@ -75,26 +79,30 @@ void VelmoraProcessor::setStateInformation (const void* data, int sizeInBytes)
         return;
 
     // A state without a hue keeps this instance's colour.
-    const auto& hueId = AccentHue::propertyId;
+    namespace InstanceAccent = vantel::InstanceAccent;
+    const auto& hueId = InstanceAccent::propertyId;
     if (! tree.hasProperty (hueId))
     {
         if (apvts.state.hasProperty (hueId))
             tree.setProperty (hueId, apvts.state.getProperty (hueId), nullptr);
         else
-            tree.setProperty (hueId, (double) AccentHue::random(), nullptr);
+            tree.setProperty (hueId, (double) InstanceAccent::randomHue(), nullptr);
     }
-    accentHue.store (AccentHue::read (tree));
+    accentHue.store (InstanceAccent::read (tree));
 
     upgradeState (tree);
 
-    // A preset from the host's browser never switches freeze, and leaves a locked mix alone.
+    // A preset from the host's browser leaves what presets do not carry, and a locked mix, alone.
     if (velmora::isPresetFileState (tree))
         for (auto child : tree)
-            if (child.hasType ("PARAM"))
+            if (child.hasType (StateFormat::parameterType))
             {
-                const auto id = child.getProperty ("id").toString();
-                if (id == "freeze" || (id == "mix" && presets.isMixLocked()))
-                    child.setProperty ("value", apvts.getRawParameterValue (id)->load(), nullptr);
+                const auto* entry = Parameters::find (child.getProperty (StateFormat::idProperty).toString());
+                if (entry == nullptr)
+                    continue;
+                const auto handle = Parameters::handleOf (*entry);
+                if (! Parameters::isPartOfPresets (handle) || (handle == Parameters::Handle::mix && presets.isMixLocked()))
+                    child.setProperty (StateFormat::valueProperty, apvts.getRawParameterValue (entry->id)->load(), nullptr);
             }
     // The preset bar's properties live with the preset manager, not in the parameter tree.
     const auto presetProperties = tree.createCopy();
@@ -105,9 +113,10 @@ void VelmoraProcessor::setStateInformation (const void* data, int sizeInBytes)
     // parameter tree would otherwise reset it to its default).
     for (auto* parameter : getParameters())
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
-            if (! tree.getChildWithProperty ("id", ranged->paramID).isValid())
-                tree.appendChild (juce::ValueTree ("PARAM", { { "id", ranged->paramID },
-                                                              { "value", ranged->convertFrom0to1 (ranged->getValue()) } }),
+            if (! tree.getChildWithProperty (StateFormat::idProperty, ranged->paramID).isValid())
+                tree.appendChild (juce::ValueTree (StateFormat::parameterType,
+                                                   { { StateFormat::idProperty, ranged->paramID },
+                                                     { StateFormat::valueProperty, ranged->convertFrom0to1 (ranged->getValue()) } }),
                                   nullptr);
 
     apvts.replaceState (tree);

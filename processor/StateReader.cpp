@@ -1,5 +1,7 @@
 #include "processor/StateReader.h"
 
+#include "processor/StateFormat.h"
+
 // Debian's libexpat is built with DTD support; its header declares the
 // amplification limits only when told so.
 #define XML_DTD 1
@@ -12,8 +14,6 @@ namespace velmora
 {
 namespace
 {
-constexpr juce::uint32 stateMagic = 0x21324356; // "VC2!"
-
 // Expat's parser is iterative, so no input can exhaust the stack; the handlers
 // below stop it at the first thing a saved state never contains.
 class TreeBuilder
@@ -119,7 +119,7 @@ juce::ValueTree readStateBlob (const void* data, int sizeInBytes)
     if (data == nullptr || sizeInBytes <= 8)
         return {};
     const auto* bytes = static_cast<const char*> (data);
-    if (juce::ByteOrder::littleEndianInt (bytes) != stateMagic)
+    if (juce::ByteOrder::littleEndianInt (bytes) != StateFormat::magic)
         return {};
     const auto storedLength = juce::ByteOrder::littleEndianInt (bytes + 4);
     if (storedLength == 0)

@@ -4,8 +4,8 @@
 
 namespace velmora
 {
-// Reads a saved state in JUCE's binary XML form (magic "VC2!", little-endian
-// text length, UTF-8 text) into a tree of the two levels a state has: the root
+// Reads a saved state in JUCE's binary XML form (StateFormat::magic,
+// little-endian text length, UTF-8 text) into a tree of the two levels a state has: the root
 // element and its children, every attribute a string property. Anything else
 // (a document type, entities, instructions, deeper nesting, text inside
 // elements, oversized or malformed text) gives an invalid tree. The work and

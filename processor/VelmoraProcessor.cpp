@@ -1,21 +1,23 @@
 #include "processor/VelmoraProcessor.h"
 
 #include "editor/VelmoraEditor.h"
-#include "processor/AccentHue.h"
+#include "kit/InstanceAccent.h"
+#include "processor/StateFormat.h"
 
 VelmoraProcessor::VelmoraProcessor (juce::File userPresetFolder)
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      apvts (*this, nullptr, stateType, createParameterLayout()),
+      apvts (*this, nullptr, velmora::StateFormat::rootType, createParameterLayout()),
       presets (apvts, std::move (userPresetFolder)),
       parameters (apvts)
 {
-    if (! apvts.state.hasProperty (AccentHue::propertyId))
-        apvts.state.setProperty (AccentHue::propertyId, (double) AccentHue::random(), nullptr);
-    accentHue.store (AccentHue::read (apvts.state));
+    namespace InstanceAccent = vantel::InstanceAccent;
+    if (! apvts.state.hasProperty (InstanceAccent::propertyId))
+        apvts.state.setProperty (InstanceAccent::propertyId, (double) InstanceAccent::randomHue(), nullptr);
+    accentHue.store (InstanceAccent::read (apvts.state));
 
-    apvts.state.setProperty ("stateVersion", currentStateVersion, nullptr);
+    apvts.state.setProperty (velmora::StateFormat::versionProperty, velmora::StateFormat::currentVersion, nullptr);
 }
 
 VelmoraProcessor::~VelmoraProcessor() = default;

@@ -49,11 +49,8 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
-    static constexpr int currentStateVersion = 4;
     // Brings a state of any earlier version to the current one.
     static void upgradeState (juce::ValueTree& state);
-    // The root of the saved state.
-    static constexpr const char* stateType = "PARAMETERS";
 
     // The editor's CLEAR, and FREEZE pressed while frozen: taken at the start of the next block.
     void requestClear() noexcept { engine.requestClear(); }

@@ -1,6 +1,7 @@
 #include "processor/VstPresetReader.h"
 
 #include "processor/PresetFiles.h"
+#include "processor/StateFormat.h"
 #include "processor/StateReader.h"
 #include "processor/VelmoraProcessor.h"
 
@@ -40,7 +41,7 @@ bool parseNumber (const juce::String& text, float& result)
 VstPresetContent readComponentState (const char* data, size_t size)
 {
     auto tree = readStateBlob (data, (int) size);
-    if (! tree.isValid() || ! tree.getType().toString().equalsIgnoreCase (VelmoraProcessor::stateType))
+    if (! tree.isValid() || ! tree.getType().toString().equalsIgnoreCase (StateFormat::rootType))
         return refuse ("its settings are damaged");
     VelmoraProcessor::upgradeState (tree);
 
@@ -49,15 +50,15 @@ VstPresetContent readComponentState (const char* data, size_t size)
     const auto& table = Parameters::table();
     for (const auto& child : tree)
     {
-        if (! child.hasType ("PARAM"))
+        if (! child.hasType (StateFormat::parameterType))
             continue;
-        const auto id = child.getProperty ("id").toString();
+        const auto id = child.getProperty (StateFormat::idProperty).toString();
         for (size_t i = 0; i < table.size(); ++i)
         {
             if (id != table[i].id)
                 continue;
             float value = 0.0f;
-            if (! parseNumber (child.getProperty ("value").toString(), value))
+            if (! parseNumber (child.getProperty (StateFormat::valueProperty).toString(), value))
                 return refuse ("the value of " + id + " is not a number");
             content.values[i] = juce::jlimit (table[i].range.min, table[i].range.max, value);
         }

@@ -11,12 +11,20 @@ cmake --build build-fuzz --target velmora_state_fuzzer -j "${JOBS:-$(nproc)}"
 
 corpus=build-fuzz/corpus
 mkdir -p "$corpus"
-python3 - "$corpus" <<'PY'
-import struct, sys, os
-corpus = sys.argv[1]
+python3 - "$corpus" build-fuzz/state.dict <<'PY'
+import re, struct, sys, os
+corpus, dictionary = sys.argv[1], sys.argv[2]
+# The state's magic and names, as the plug-in defines them.
+state_format = open('processor/StateFormat.h').read()
+magic = int(re.search(r'magic = (0x[0-9a-fA-F]+)', state_format).group(1), 16)
+names = re.findall(r'= "([^"]+)"', state_format)
+names += re.findall(r'propertyId \{ "([^"]+)"', open('kit/InstanceAccent.h').read())
+with open(dictionary, 'w') as f:
+    f.write('"%s"\n' % struct.pack('<I', magic).decode('latin-1'))
+    f.writelines('"%s"\n' % name for name in names)
 def blob(text):
     raw = text.encode()
-    return struct.pack('<II', 0x21324356, len(raw)) + raw + b'\0'
+    return struct.pack('<II', magic, len(raw)) + raw + b'\0'
 params = ''.join('<PARAM id="%s" value="%s"/>' % p for p in
                  [('preDelay', '20'), ('decay', '5'), ('pitch', '4'), ('lowCut', '150'), ('freeze', '1')])
 seeds = {
@@ -39,14 +47,7 @@ PY
 
 cp tests/fuzz/regressions/* "$corpus"/
 
-cat > build-fuzz/state.dict <<'DICT'
-"VC2!"
-"PARAMETERS"
-"PARAM"
-"stateVersion"
-"accentHue"
-"value"
-"id"
+cat >> build-fuzz/state.dict <<'DICT'
 "pitch"
 "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
 "<!DOCTYPE"

@@ -2,6 +2,7 @@
 // must not crash, and the processor must end up either untouched or in a
 // consistent current-version state with every value inside its range.
 
+#include "processor/StateFormat.h"
 #include "processor/VelmoraProcessor.h"
 
 #include <cstdint>
@@ -48,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
 
     if (processor.apvts.state.toXmlString() != f.originalXml)
     {
-        check ((int) processor.apvts.state.getProperty ("stateVersion") == 4);
+        check ((int) processor.apvts.state.getProperty (velmora::StateFormat::versionProperty) == velmora::StateFormat::currentVersion);
         const float hue = processor.accentHue.load();
         check (hue >= 0.0f && hue <= 1.0f);
         for (auto* p : processor.getParameters())

@@ -6,8 +6,11 @@
 
 namespace
 {
-struct ParameterSpec
+using Parameters::Handle;
+
+struct ExpectedParameter
 {
+    Handle handle;
     const char* id;
     const char* name;
     float min, max, step, defaultValue;
@@ -15,24 +18,24 @@ struct ParameterSpec
 };
 
 // The parameter table in host order.
-const ParameterSpec parameterTable[] {
-    { "preDelay", "Pre-Delay", 0.0f, 500.0f, 1.0f, 20.0f, "ms" },
-    { "size", "Size", 0.0f, 100.0f, 0.1f, 70.0f, "%" },
-    { "decay", "Decay", 0.5f, 20.0f, 0.01f, 5.0f, "s" },
-    { "damping", "Damping", 1000.0f, 20000.0f, 0.0f, 9000.0f, "" },
-    { "modulation", "Modulation", 0.0f, 100.0f, 0.1f, 40.0f, "%" },
-    { "pitch", "Pitch", 0.0f, 1.0f, 1.0f, 1.0f, "" },
-    { "shimmer", "Shimmer", 0.0f, 100.0f, 0.1f, 60.0f, "%" },
-    { "lowCut", "Low Cut", 20.0f, 19900.0f, 0.0f, 150.0f, "" },
-    { "highCut", "High Cut", 100.0f, 20000.0f, 0.0f, 4500.0f, "" },
-    { "mix", "Mix", 0.0f, 100.0f, 0.1f, 35.0f, "%" },
-    { "output", "Output", -24.0f, 24.0f, 0.1f, 0.0f, "dB" },
-    { "shifter", "Mode", 0.0f, 1.0f, 1.0f, 0.0f, "" },
-    { "freeze", "Freeze", 0.0f, 1.0f, 1.0f, 0.0f, "" },
-    { "freezeMode", "Freeze Mode", 0.0f, 1.0f, 1.0f, 0.0f, "" },
-    { "bloom", "Bloom", 0.0f, 4.0f, 0.01f, 0.0f, "s" },
-    { "duck", "Duck", 0.0f, 100.0f, 0.1f, 0.0f, "%" },
-    { "width", "Width", 0.0f, 150.0f, 0.1f, 100.0f, "%" },
+const ExpectedParameter parameterTable[] {
+    { Handle::preDelay, "preDelay", "Pre-Delay", 0.0f, 500.0f, 1.0f, 20.0f, "ms" },
+    { Handle::size, "size", "Size", 0.0f, 100.0f, 0.1f, 70.0f, "%" },
+    { Handle::decay, "decay", "Decay", 0.5f, 20.0f, 0.01f, 5.0f, "s" },
+    { Handle::damping, "damping", "Damping", 1000.0f, 20000.0f, 0.0f, 9000.0f, "" },
+    { Handle::modulation, "modulation", "Modulation", 0.0f, 100.0f, 0.1f, 40.0f, "%" },
+    { Handle::pitch, "pitch", "Pitch", 0.0f, 1.0f, 1.0f, 1.0f, "" },
+    { Handle::shimmer, "shimmer", "Shimmer", 0.0f, 100.0f, 0.1f, 60.0f, "%" },
+    { Handle::lowCut, "lowCut", "Low Cut", 20.0f, 19900.0f, 0.0f, 150.0f, "" },
+    { Handle::highCut, "highCut", "High Cut", 100.0f, 20000.0f, 0.0f, 4500.0f, "" },
+    { Handle::mix, "mix", "Mix", 0.0f, 100.0f, 0.1f, 35.0f, "%" },
+    { Handle::output, "output", "Output", -24.0f, 24.0f, 0.1f, 0.0f, "dB" },
+    { Handle::shifter, "shifter", "Mode", 0.0f, 1.0f, 1.0f, 0.0f, "" },
+    { Handle::freeze, "freeze", "Freeze", 0.0f, 1.0f, 1.0f, 0.0f, "" },
+    { Handle::freezeMode, "freezeMode", "Freeze Mode", 0.0f, 1.0f, 1.0f, 0.0f, "" },
+    { Handle::bloom, "bloom", "Bloom", 0.0f, 4.0f, 0.01f, 0.0f, "s" },
+    { Handle::duck, "duck", "Duck", 0.0f, 100.0f, 0.1f, 0.0f, "%" },
+    { Handle::width, "width", "Width", 0.0f, 150.0f, 0.1f, 100.0f, "%" },
 };
 
 class ParameterTest : public ::testing::Test
@@ -78,6 +81,9 @@ TEST_F (ParameterTest, HostSeesSeventeenParametersInTableOrderWithTheirDefaults)
         ASSERT_NE (p, nullptr);
         SCOPED_TRACE (expected.id);
         EXPECT_EQ (p->getParameterID(), expected.id);
+        EXPECT_STREQ (Parameters::entry (expected.handle).id, expected.id);
+        EXPECT_EQ (Parameters::indexOf (expected.handle), (size_t) i);
+        EXPECT_EQ (&Parameters::in (processor.apvts, expected.handle), p);
         EXPECT_EQ (p->getName (100), expected.name);
         EXPECT_EQ (p->getLabel(), expected.label);
         EXPECT_TRUE (p->isAutomatable());

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "processor/VelmoraProcessor.h"
+#include "processor/StateFormat.h"
 #include "tests/support/StateBlob.h"
 
 #include <cmath>
@@ -72,7 +73,7 @@ TEST_F (StateTest, RoundTripRestoresEveryParameterAndTheHue)
     // The blob is JUCE's binary XML: magic, length = size - 9, one-line text, terminator.
     ASSERT_GT (blob.getSize(), 9u);
     const auto* bytes = static_cast<const char*> (blob.getData());
-    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes), 0x21324356u);
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes), velmora::StateFormat::magic);
     EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes + 4), (juce::uint32) blob.getSize() - 9);
     EXPECT_EQ (bytes[blob.getSize() - 1], 0);
     const juce::String text (bytes + 8);
@@ -209,7 +210,8 @@ TEST_F (StateTest, HostileBlobsAreRefusedWithoutHarm)
     // A lead byte of a multi-byte sequence as the blob's last byte, with no terminator.
     const char text[] = "<PARAMETERS>\xf4";
     juce::MemoryBlock truncatedUtf8;
-    truncatedUtf8.append ("VC2!", 4);
+    const auto magic = juce::ByteOrder::swapIfBigEndian (velmora::StateFormat::magic);
+    truncatedUtf8.append (&magic, 4);
     const juce::uint32 length = juce::ByteOrder::swapIfBigEndian ((juce::uint32) sizeof (text) - 1);
     truncatedUtf8.append (&length, 4);
     truncatedUtf8.append (text, sizeof (text) - 1);

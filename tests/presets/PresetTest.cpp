@@ -5,6 +5,7 @@
 
 #include "processor/FactoryPresets.h"
 #include "processor/PresetFiles.h"
+#include "processor/StateFormat.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -222,7 +223,7 @@ TEST (FactoryPresetTable, PresetFilesCarryTheStateWithoutAnAccentColour)
     const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
     ASSERT_NE (xml, nullptr);
     EXPECT_FALSE (xml->hasAttribute ("accentHue"));
-    EXPECT_EQ (xml->getIntAttribute ("stateVersion"), VelmoraProcessor::currentStateVersion);
+    EXPECT_EQ (xml->getIntAttribute ("stateVersion"), velmora::StateFormat::currentVersion);
     EXPECT_EQ (xml->getNumChildElements(), Parameters::count);
 
     const auto file = velmora::vstPresetFile (state, preset.name);

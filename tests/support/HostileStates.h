@@ -60,7 +60,7 @@ inline juce::MemoryBlock rawBlob (juce::uint32 storedLength, const std::string& 
 {
     juce::MemoryBlock blob;
     juce::MemoryOutputStream out (blob, false);
-    out.writeInt (0x21324356);
+    out.writeInt ((int) StateFormat::magic);
     out.writeInt ((int) storedLength);
     out.write (text.data(), text.size());
     out.flush();

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include "processor/StateFormat.h"
+
 #include <string>
 
 namespace velmora::test
@@ -12,7 +14,7 @@ inline juce::MemoryBlock stateBlob (const std::string& text)
 {
     juce::MemoryBlock blob;
     juce::MemoryOutputStream out (blob, false);
-    out.writeInt (0x21324356);
+    out.writeInt ((int) StateFormat::magic);
     out.writeInt ((int) text.size());
     out.write (text.data(), text.size());
     out.writeByte (0);

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "kit/InstanceAccent.h"
 #include "kit/SpectrumAnalyser.h"
 #include "processor/FactoryPresets.h"
 #include "processor/ParameterTable.h"
+#include "processor/StateFormat.h"
 #include "processor/VelmoraProcessor.h"
 #include "tests/support/HostileStates.h"
 #include "tests/support/TemporaryFolder.h"
@@ -31,6 +33,7 @@
 
 namespace
 {
+namespace StateFormat = velmora::StateFormat;
 using Clock = std::chrono::steady_clock;
 using Milliseconds = std::chrono::milliseconds;
 
@@ -83,18 +86,18 @@ struct StateValues
 std::optional<StateValues> readValues (const juce::MemoryBlock& blob)
 {
     const auto xml = juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize());
-    if (xml == nullptr || ! xml->hasAttribute ("accentHue"))
+    if (xml == nullptr || ! xml->hasAttribute (vantel::InstanceAccent::propertyId))
         return std::nullopt;
 
     StateValues state;
-    state.hue = xml->getDoubleAttribute ("accentHue");
+    state.hue = xml->getDoubleAttribute (vantel::InstanceAccent::propertyId);
     for (size_t i = 0; i < state.values.size(); ++i)
     {
         const auto& row = Parameters::table()[i];
-        const auto* child = xml->getChildByAttribute ("id", row.id);
-        if (child == nullptr || ! child->hasAttribute ("value"))
+        const auto* child = xml->getChildByAttribute (StateFormat::idProperty, row.id);
+        if (child == nullptr || ! child->hasAttribute (StateFormat::valueProperty))
             return std::nullopt;
-        const auto value = (float) child->getDoubleAttribute ("value");
+        const auto value = (float) child->getDoubleAttribute (StateFormat::valueProperty);
         if (! std::isfinite (value) || value < row.range.min || value > row.range.max)
             return std::nullopt;
         state.values[i] = value;
@@ -104,14 +107,14 @@ std::optional<StateValues> readValues (const juce::MemoryBlock& blob)
 
 juce::MemoryBlock blobOf (const StateValues& state)
 {
-    juce::XmlElement xml (VelmoraProcessor::stateType);
-    xml.setAttribute ("accentHue", state.hue);
-    xml.setAttribute ("stateVersion", VelmoraProcessor::currentStateVersion);
+    juce::XmlElement xml (StateFormat::rootType);
+    xml.setAttribute (vantel::InstanceAccent::propertyId, state.hue);
+    xml.setAttribute (StateFormat::versionProperty, StateFormat::currentVersion);
     for (size_t i = 0; i < state.values.size(); ++i)
     {
-        auto* child = xml.createNewChildElement ("PARAM");
-        child->setAttribute ("id", Parameters::table()[i].id);
-        child->setAttribute ("value", (double) state.values[i]);
+        auto* child = xml.createNewChildElement (StateFormat::parameterType);
+        child->setAttribute (StateFormat::idProperty, Parameters::table()[i].id);
+        child->setAttribute (StateFormat::valueProperty, (double) state.values[i]);
     }
     juce::MemoryBlock blob;
     juce::AudioProcessor::copyXmlToBinary (xml, blob);

@@ -192,7 +192,7 @@ struct Screenshotter
             processor.presets.saveAs (name, true);
         processor.presets.loadPreset ("Endless Pad Hall");
         // Changed since loading, and the mix locked.
-        processor.apvts.getParameter ("decay")->setValueNotifyingHost (0.7f);
+        Parameters::in (processor.apvts, Parameters::Handle::decay).setValueNotifyingHost (0.7f);
         processor.presets.setMixLocked (true);
         resize (VelmoraEditor::designWidth, VelmoraEditor::designHeight);
         writeWithPresetMenu ("velmora-presets.png", 1.0f);
@@ -201,7 +201,7 @@ struct Screenshotter
         processor.presets.setMixLocked (false);
 
         resize (VelmoraEditor::designWidth, VelmoraEditor::designHeight);
-        processor.apvts.getParameter ("freeze")->setValueNotifyingHost (1.0f);
+        Parameters::in (processor.apvts, Parameters::Handle::freeze).setValueNotifyingHost (1.0f);
         play (3.0);
         write ("velmora-editor-frozen.png");
 

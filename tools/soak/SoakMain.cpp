@@ -338,7 +338,7 @@ public:
 private:
     juce::RangedAudioParameter& parameter (VelmoraProcessor& p, int index)
     {
-        return *p.apvts.getParameter (Parameters::table()[(size_t) index].id);
+        return Parameters::in (p.apvts, Parameters::handleAt ((size_t) index));
     }
 
     // What a host does between blocks: its automation, through the notification.
@@ -352,9 +352,9 @@ private:
         ++report.automationMoves;
     }
 
-    void setPlain (const char* id, float plain)
+    void setPlain (Parameters::Handle handle, float plain)
     {
-        const auto index = (int) (Parameters::find (id) - Parameters::table().data());
+        const auto index = (int) Parameters::indexOf (handle);
         set (index, parameter (live, index).convertTo0to1 (plain));
     }
 
@@ -453,12 +453,12 @@ private:
 
     void freezeAction()
     {
-        const auto freezeIndex = (int) (Parameters::find ("freeze") - Parameters::table().data());
+        const auto freezeIndex = (int) Parameters::indexOf (Parameters::Handle::freeze);
         const bool frozen = parameter (live, freezeIndex).getValue() >= 0.5f;
         if (! frozen)
         {
-            setPlain ("freezeMode", (float) (random() % 2));
-            setPlain ("freeze", 1.0f);
+            setPlain (Parameters::Handle::freezeMode, (float) (random() % 2));
+            setPlain (Parameters::Handle::freeze, 1.0f);
             ++report.freezes;
         }
         else if (random() % 2 == 0)
@@ -469,7 +469,7 @@ private:
             ++report.refreezes;
         }
         else
-            setPlain ("freeze", 0.0f);
+            setPlain (Parameters::Handle::freeze, 0.0f);
     }
 
     void clear()
@@ -484,7 +484,7 @@ private:
     void startSilence()
     {
         ramps.clear();
-        setPlain ("freeze", 0.0f);
+        setPlain (Parameters::Handle::freeze, 0.0f);
         music.startSilence();
         silenceEnd = -1;
         silenceLimit = position + (long long) (sampleRate * 150.0);
