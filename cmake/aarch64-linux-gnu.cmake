@@ -9,8 +9,12 @@ set(CMAKE_C_COMPILER aarch64-linux-gnu-gcc)
 set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
 
 # Tests, and the programs the build itself runs, execute under user-mode
-# emulation; the cross toolchain's libraries come first.
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64-static -L /usr/aarch64-linux-gnu)
+# emulation with the multiarch :arm64 libraries from the root. The dynamic
+# loader must come from the same glibc build as libc.so.6: the cross
+# toolchain's own copy (/usr/aarch64-linux-gnu) is an older build whose private
+# loader data is laid out differently, and with it the first pthread_create
+# spins forever in libc's stack cache.
+set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64-static -L /)
 
 # pkg-config must report the arm64 libraries, never the build machine's.
 set(ENV{PKG_CONFIG_LIBDIR} /usr/lib/aarch64-linux-gnu/pkgconfig:/usr/share/pkgconfig)
