@@ -151,8 +151,8 @@ struct ShimmerPath
         {
             grainShifters[0].listen (limitedL, count);
             grainShifters[1].listen (limitedR, count);
-            std::fill (grainsL, grainsL + count, 0.0f);
-            std::fill (grainsR, grainsR + count, 0.0f);
+            for (int n = 0; n < count; ++n)
+                grainsL[n] = grainsR[n] = 0.0f;
         }
         vocoderShifters[0].process (limitedL, vocoderL, count);
         vocoderShifters[1].process (limitedR, vocoderR, count);

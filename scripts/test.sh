@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds everything and runs the whole test suite
 # (unit, GUI, hosted VST3 and LV2 tests, factory presets) after a bounded fuzzing
-# run of the state reader, then builds the Debian package and tests it installed.
+# run of the state reader, then builds the Debian package and tests it installed;
+# last, the arm64 cross build with its emulated suites and its package.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,3 +12,4 @@ scripts/fuzz.sh
 # The hosted-editor test puts real windows on a virtual display.
 (cd build && xvfb-run -a ctest --output-on-failure)
 scripts/test-package.sh
+scripts/test-arm64.sh
