@@ -42,7 +42,7 @@ void BM_VocoderFrame (benchmark::State& state)
     shifter.prepare (sampleRate);
     shifter.ratio = 0.5f;
     const auto input = noise (shifter.fftSize);
-    std::copy (input.begin(), input.end(), shifter.inputQueue.begin());
+    std::copy (input.begin(), input.end(), shifter.inputQueue.begin() + shifter.windowStart);
     for (auto _ : state)
     {
         // Keep the queue full of noise: the frame shifts it by one hop.

@@ -172,7 +172,8 @@ void VocoderShifter::prepare (double sampleRate)
         window[(size_t) n] = 0.5f - 0.5f * std::cos ((float) n * twoPi<float> / (float) fftSize);
 
     const auto bins = (size_t) numBins;
-    inputQueue.assign ((size_t) fftSize, 0.0f);
+    windowStart = overlapFactor * hopSize;
+    inputQueue.assign ((size_t) (windowStart + fftSize), 0.0f);
     outputBlock.assign ((size_t) fftSize, 0.0f);
     overlapBuffer.assign ((size_t) fftSize * 2, 0.0f);
     fftBuffer.assign ((size_t) fftSize * 2, 0.0f);
@@ -196,9 +197,7 @@ void VocoderShifter::prepare (double sampleRate)
     regionShift.assign (bins, 0);
     regionReach.assign (bins, 0);
     regionStart.assign (bins + 1, 0);
-    deferredSpectra.assign ((size_t) overlapFactor * 2 * bins, 0.0f);
-    deferredReach.assign ((size_t) overlapFactor, 0);
-    newestDeferred = pendingFrames = 0;
+    pendingFrames = 0;
     framesSinceSound = overlapFactor;
     queuePosition = queueStart;
 }
@@ -207,33 +206,45 @@ void VocoderShifter::reset() noexcept
 {
     for (auto* v : { &inputQueue, &outputBlock, &overlapBuffer, &previousPhase, &synthesisPhase })
         std::fill (v->begin(), v->end(), 0.0f);
-    pendingFrames = 0; // nothing deferred survives: the accumulator is silent
+    pendingFrames = 0; // the accumulator is silent
     framesSinceSound = overlapFactor;
     queuePosition = queueStart;
 }
 
 void VocoderShifter::processFrame() noexcept
 {
+    const float* frame = inputQueue.data() + windowStart;
+    if (outputWanted)
+    {
+        runFrame (frame);
+    }
+    else
+    {
+        pendingFrames = std::min (pendingFrames + 1, overlapFactor);
+        const bool silent = velmora::largestMagnitude (frame, fftSize) < silentMagnitude;
+        framesSinceSound = silent ? std::min (framesSinceSound + 1, overlapFactor) : 0;
+    }
+    shiftInput();
+}
+
+void VocoderShifter::runFrame (const float* frame) noexcept
+{
     const int n = fftSize;
     const float omega = (float) hopSize * twoPi<float> / (float) n;
     auto* data = fftBuffer.data();
 
     // A window with nothing above -120 dBFS in it has no phases worth keeping:
-    // the shifter starts afresh, as after a flush, and adds nothing. What it
+    // the shifter starts afresh, as after a reset, and adds nothing. What it
     // plays then depends on what it hears, not on the noise floor of a long
     // silence, so the engine sounds the same after sleeping through one.
-    if (velmora::largestMagnitude (inputQueue) < silentMagnitude)
+    if (velmora::largestMagnitude (frame, n) < silentMagnitude)
     {
         forgetPhases();
-        if (outputWanted)
-            shiftOverlap();
-        else
-            deferSynthesis (0);
-        shiftInput();
+        shiftOverlap();
         return;
     }
 
-    applyWindow (n, inputQueue.data(), window.data(), data);
+    applyWindow (n, frame, window.data(), data);
 
     // The spectrum replaces the frame: real parts from fftBuffer[0], imaginary from fftBuffer[N].
     const float* binRe = data;
@@ -261,16 +272,8 @@ void VocoderShifter::processFrame() noexcept
     // highest target none received anything.
     updatePhases (1, highestTarget + 1, synthesisReal.data(), synthesisImag.data(), synthesisPhase.data());
 
-    if (outputWanted)
-    {
-        synthesise (synthesisReal.data(), synthesisImag.data());
-        shiftOverlap();
-    }
-    else
-    {
-        deferSynthesis (highestTarget > 0 ? highestTarget + 1 : 0);
-    }
-    shiftInput();
+    synthesise (synthesisReal.data(), synthesisImag.data());
+    shiftOverlap();
 }
 
 // Inverse transform and overlap-add of one frame's shifted spectrum (bins
@@ -281,17 +284,6 @@ void VocoderShifter::synthesise (const float* re, const float* im) noexcept
     overlapAdd (fftSize, fftBuffer.data(), window.data(), overlapBuffer.data());
 }
 
-void VocoderShifter::deferSynthesis (int reach) noexcept
-{
-    newestDeferred = (newestDeferred + 1) % overlapFactor;
-    pendingFrames = std::min (pendingFrames + 1, overlapFactor);
-    framesSinceSound = reach > 0 ? 0 : std::min (framesSinceSound + 1, overlapFactor);
-    deferredReach[(size_t) newestDeferred] = reach;
-    float* slot = deferredSpectra.data() + (size_t) newestDeferred * 2 * (size_t) numBins;
-    std::copy (synthesisReal.begin(), synthesisReal.begin() + reach, slot);
-    std::copy (synthesisImag.begin(), synthesisImag.begin() + reach, slot + numBins);
-}
-
 void VocoderShifter::setOutputWanted (bool wanted) noexcept
 {
     if (wanted && ! outputWanted)
@@ -299,29 +291,18 @@ void VocoderShifter::setOutputWanted (bool wanted) noexcept
     outputWanted = wanted;
 }
 
-// The deferred frames in order, oldest first. A frame adds to the
-// accumulator's next overlapFactor hops only, so after a full ring the
-// accumulator holds nothing older: it restarts from silence.
+// The last overlapFactor frames in order, oldest first, from a silent
+// accumulator and forgotten phases: a frame adds to the accumulator's next
+// overlapFactor hops only, so nothing older can reach the output. The frame of
+// age a (0: the newest) starts (a + 1) hops before the window being filled.
 void VocoderShifter::resynthesise() noexcept
 {
-    if (pendingFrames == overlapFactor)
-        std::fill (overlapBuffer.begin(), overlapBuffer.end(), 0.0f);
-
-    for (int age = pendingFrames - 1; age >= 0; --age)
-    {
-        const auto frame = (size_t) ((newestDeferred - age + overlapFactor) % overlapFactor);
-        const int reach = deferredReach[frame];
-        if (reach > 0)
-        {
-            const float* slot = deferredSpectra.data() + frame * 2 * (size_t) numBins;
-            std::copy (slot, slot + reach, synthesisReal.begin());
-            std::copy (slot + numBins, slot + numBins + reach, synthesisImag.begin());
-            std::fill (synthesisReal.begin() + reach, synthesisReal.end(), 0.0f);
-            std::fill (synthesisImag.begin() + reach, synthesisImag.end(), 0.0f);
-            synthesise (synthesisReal.data(), synthesisImag.data());
-        }
-        shiftOverlap();
-    }
+    if (pendingFrames == 0)
+        return; // no frame went unheard: the output is current
+    forgetPhases();
+    std::fill (overlapBuffer.begin(), overlapBuffer.end(), 0.0f);
+    for (int age = overlapFactor - 1; age >= 0; --age)
+        runFrame (inputQueue.data() + windowStart - (age + 1) * hopSize);
     pendingFrames = 0;
     framesSinceSound = overlapFactor;
 }
@@ -330,8 +311,8 @@ float VocoderShifter::largestMagnitude() const noexcept
 {
     if (! outputWanted && framesSinceSound < overlapFactor)
         return 1.0f;
-    float largest = velmora::largestMagnitude (inputQueue);
-    // After a full ring of silent deferred frames the accumulator would be empty.
+    float largest = velmora::largestMagnitude (inputQueue.data() + windowStart, fftSize);
+    // After overlapFactor unheard frames the accumulator starts from silence.
     if (outputWanted || pendingFrames < overlapFactor)
         largest = std::max ({ largest, velmora::largestMagnitude (outputBlock), velmora::largestMagnitude (overlapBuffer) });
     return largest;

@@ -24,7 +24,10 @@ struct VocoderShifter
     int queuePosition = 0;
     float ratio = 0.0f;
     std::vector<float> window;
+    // The newest overlapFactor frames' samples: a frame's window is the last
+    // N of them, the frame before it lies a hop further back, and so on.
     std::vector<float> inputQueue;
+    int windowStart = 0; // where the newest window starts in inputQueue
     std::vector<float> outputBlock;
     std::vector<float> overlapBuffer;
     std::vector<float> fftBuffer; // 2N: the windowed frame, then the spectrum (real parts, imaginary from N)
@@ -55,16 +58,15 @@ struct VocoderShifter
     // The highest output bin this frame's regions reach (0: none).
     int highestTarget = 0;
 
-    // While nobody listens (the mode's crossfade weight is 0), frames stop
-    // after the phases: the shifted spectra wait here, one per hop, and are
-    // resynthesised when the output is wanted again. Only the newest
-    // overlapFactor frames can still reach the output, so the ring holds that many.
+    // While nobody listens (the mode's crossfade weight is 0), frames only
+    // move the input on. When the output is wanted again, the last
+    // overlapFactor frames, the only ones that can still reach the output,
+    // are analysed and resynthesised from the kept input, starting afresh
+    // (as after a silence): the output goes on as a valid phase-vocoder output,
+    // not as the same waveform.
     static constexpr int overlapFactor = 8; // N / hop
-    std::vector<float> deferredSpectra; // overlapFactor x (real, imaginary) x numBins
-    std::vector<int> deferredReach;     // per frame, bins [0, reach) to resynthesise; 0: a silent frame
-    int newestDeferred = 0;
-    int pendingFrames = 0;  // deferred since the output was last current, at most overlapFactor
-    int framesSinceSound = overlapFactor; // deferred frames since the last one that was not silent
+    int pendingFrames = 0;  // unheard frames since the output was last current, at most overlapFactor
+    int framesSinceSound = overlapFactor; // unheard frames since the last one whose window was not silent
     bool outputWanted = true;
 
     void prepare (double sampleRate);
@@ -72,7 +74,7 @@ struct VocoderShifter
     // While the output is not wanted, the result is 0.
     float processSample (float x) noexcept
     {
-        inputQueue[(size_t) queuePosition] = x;
+        inputQueue[(size_t) (windowStart + queuePosition)] = x;
         const float y = outputWanted ? outputBlock[(size_t) (queuePosition - queueStart)] : 0.0f;
         if (++queuePosition == fftSize)
         {
@@ -90,14 +92,12 @@ struct VocoderShifter
 
     void processFrame() noexcept;
 
-    // Off: frames keep every phase current but leave the inverse transform
-    // and the overlap-add for later. On again: the deferred frames are
-    // resynthesised in order, so the output goes on exactly as if it had
-    // been produced all along. Between blocks, on the audio thread.
+    // Off: frames only keep the input. On again: the last overlapFactor frames
+    // are analysed and resynthesised from it. Between blocks, on the audio thread.
     void setOutputWanted (bool wanted) noexcept;
 
     // The largest magnitude still to come out: the input queue, the overlap
-    // accumulator and, while deferred, any frame that heard something within
+    // accumulator and, while unheard, any frame that heard something within
     // the last overlapFactor hops (counted as full scale).
     float largestMagnitude() const noexcept;
 
@@ -121,7 +121,8 @@ struct VocoderShifter
 
 private:
     void forgetPhases() noexcept;
-    void deferSynthesis (int reach) noexcept;
+    // Analysis and resynthesis of the frame whose window starts at `frame`.
+    void runFrame (const float* frame) noexcept;
     void resynthesise() noexcept;
     void synthesise (const float* re, const float* im) noexcept;
     void shiftOverlap() noexcept;

@@ -287,7 +287,11 @@ TEST (VocoderShifter, FirstHopIsSilentAndSilenceStaysSilent)
 // again, every sample must be what a shifter that never stopped plays.
 // Stretches shorter than a hop, a few frames, exactly the overlap and far
 // beyond it, through silent frames and across a flush.
-TEST (VocoderShifter, DeferredFramesResumeExactlyAsIfNeverDeferred)
+// Unheard, a shifter only keeps its input; heard again, it rebuilds its last
+// eight frames from that input, starting afresh. Without a frame in between
+// it goes on exactly; otherwise it plays at the level a shifter heard all
+// along plays at, at once, though not the same waveform (its phases started anew).
+TEST (VocoderShifter, UnheardFramesResumeAtOnceAtTheLevelOfAShifterHeardAllAlong)
 {
     constexpr int hop = 256;
     struct Case
@@ -295,50 +299,72 @@ TEST (VocoderShifter, DeferredFramesResumeExactlyAsIfNeverDeferred)
         const char* name;
         int from, to;   // samples with the output unwanted
         int silentFrom; // input zero from here to `to` (none: -1)
-        int flushAt;    // flushed at this sample (none: -1)
+        int resetAt;    // reset at this sample (none: -1)
+        bool exact;     // no frame went unheard
     };
     const Case cases[] {
-        { "within one hop", 3000, 3100, -1, -1 },
-        { "three frames", 3000, 3000 + 3 * hop + 17, -1, -1 },
-        { "exactly the overlap", 3072, 3072 + 8 * hop, -1, -1 },
-        { "far beyond the overlap", 2500, 9000, -1, -1 },
-        { "ending in silent frames", 2500, 9000, 6000, -1 },
-        { "across a flush", 2500, 5000, -1, 4000 },
+        { "within one hop, no frame", 3000, 3050, -1, -1, true },
+        { "across one frame", 3000, 3100, -1, -1, false },
+        { "three frames", 3000, 3000 + 3 * hop + 17, -1, -1, false },
+        { "exactly the overlap", 3072, 3072 + 8 * hop, -1, -1, false },
+        { "far beyond the overlap", 2500, 9000, -1, -1, false },
+        { "ending in silent frames", 2500, 9000, 6000, -1, false },
+        { "across a reset", 2500, 5000, -1, 4000, false },
     };
 
     for (const auto& c : cases)
     {
-        auto input = noise (12000, 5);
+        auto input = noise (14000, 5);
         if (c.silentFrom >= 0)
             std::fill (input.begin() + c.silentFrom, input.begin() + c.to, 0.0f);
 
-        VocoderShifter reference, deferred;
-        for (auto* s : { &reference, &deferred })
+        VocoderShifter reference, unheard;
+        for (auto* s : { &reference, &unheard })
         {
             s->prepare (fs);
             s->ratio = 0.5f;
         }
+        std::vector<float> expected, got;
         for (int n = 0; n < (int) input.size(); ++n)
         {
-            if (n == c.flushAt)
+            if (n == c.resetAt)
             {
                 reference.reset();
-                deferred.reset();
+                unheard.reset();
             }
-            deferred.setOutputWanted (n < c.from || n >= c.to);
-            const float expected = reference.processSample (input[(size_t) n]);
-            const float got = deferred.processSample (input[(size_t) n]);
+            unheard.setOutputWanted (n < c.from || n >= c.to);
+            expected.push_back (reference.processSample (input[(size_t) n]));
+            got.push_back (unheard.processSample (input[(size_t) n]));
             if (n >= c.from && n < c.to)
-                ASSERT_EQ (got, 0.0f) << c.name << ", sample " << n;
-            else
-                ASSERT_EQ (got, expected) << c.name << ", sample " << n;
+            {
+                ASSERT_EQ (got.back(), 0.0f) << c.name << ", sample " << n;
+            }
+            else if (n < c.from || c.exact)
+            {
+                ASSERT_EQ (got.back(), expected.back()) << c.name << ", sample " << n;
+            }
         }
+        if (c.exact)
+            continue;
+        // From the first resumed sample on: no hop with an empty accumulator
+        // (an overlap missing would leave the first hops 6 dB and more down),
+        // and the twelve hops together at the reference's level.
+        const auto level = [] (const std::vector<float>& x, int start, int length)
+        {
+            double sum = 0.0;
+            for (int n = start; n < start + length; ++n)
+                sum += (double) x[(size_t) n] * x[(size_t) n];
+            return 10.0 * std::log10 (std::max (sum / length, 1.0e-30));
+        };
+        for (int start = c.to; start < c.to + 12 * hop; start += hop)
+            EXPECT_LT (std::abs (level (got, start, hop) - level (expected, start, hop)), 3.0) << c.name << " at " << start;
+        EXPECT_LT (std::abs (level (got, c.to, 12 * hop) - level (expected, c.to, 12 * hop)), 1.0) << c.name;
     }
 }
 
-// The sleep check asks what a shifter still has to play; a deferred frame
+// The sleep check asks what a shifter still has to play; an unheard frame
 // that heard something counts as full scale until it is overlapped out.
-TEST (VocoderShifter, DeferredSoundCountsUntilItIsOverlappedOut)
+TEST (VocoderShifter, UnheardSoundCountsUntilItIsOverlappedOut)
 {
     VocoderShifter shifter;
     shifter.prepare (fs);
