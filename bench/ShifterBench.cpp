@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "tests/support/StageProbe.h"
 #include "engine/GrainShifter.h"
 #include "engine/VocoderShifter.h"
 
@@ -40,15 +41,15 @@ void BM_VocoderFrame (benchmark::State& state)
 {
     velmora::VocoderShifter shifter;
     shifter.prepare (sampleRate);
-    shifter.ratio = 0.5f;
-    const auto input = noise (shifter.fftSize);
-    std::copy (input.begin(), input.end(), shifter.inputQueue.begin() + shifter.windowStart);
+    velmora::StageProbe::ratio (shifter) = 0.5f;
+    const auto input = noise (velmora::StageProbe::fftSize (shifter));
+    std::copy (input.begin(), input.end(), velmora::StageProbe::inputQueue (shifter).begin() + velmora::StageProbe::windowStart (shifter));
     for (auto _ : state)
     {
         // Keep the queue full of noise: the frame shifts it by one hop.
-        std::copy (input.begin(), input.begin() + shifter.hopSize, shifter.inputQueue.end() - shifter.hopSize);
+        std::copy (input.begin(), input.begin() + velmora::StageProbe::hopSize (shifter), velmora::StageProbe::inputQueue (shifter).end() - velmora::StageProbe::hopSize (shifter));
         shifter.processFrame();
-        benchmark::DoNotOptimize (shifter.outputBlock.data());
+        benchmark::DoNotOptimize (velmora::StageProbe::outputBlock (shifter).data());
     }
 }
 
@@ -56,7 +57,7 @@ void BM_GrainShifterBlock (benchmark::State& state)
 {
     velmora::GrainShifter shifter;
     shifter.prepare (sampleRate);
-    shifter.ratio = 0.5f;
+    velmora::StageProbe::ratio (shifter) = 0.5f;
     const auto input = noise (512);
     for (auto _ : state)
     {

@@ -157,24 +157,10 @@ void FreezeEngine::stepReleases() noexcept
 void FreezeEngine::capture (Fdn& live, const Levels& levels) noexcept
 {
     const int current = activeLayer;
-
-    int target = -1;
-    if (! layers[0].active)
-        target = 0;
-    else if (! layers[1].active)
-        target = 1;
-
+    const int target = ! layers[0].active ? 0 : (! layers[1].active ? 1 : -1);
     if (target < 0)
     {
-        // Both slots busy: force the older one(s) out within 30 ms and capture then.
-        for (int k = 0; k < 2; ++k)
-        {
-            if (k == current)
-                continue;
-            auto& layer = layers[(size_t) k];
-            layer.releasing = true;
-            layer.releaseStep = std::max (layer.releaseStep, fastReleaseStep);
-        }
+        forceReleases (current);
         return;
     }
 
@@ -192,13 +178,35 @@ void FreezeEngine::capture (Fdn& live, const Levels& levels) noexcept
     if (current >= 0 && stashActive)
         live.addScaled (stashNetwork, 1.0f - FrozenLayer::fadeIn (layers[(size_t) current].progress));
 
-    auto& layer = layers[(size_t) target];
-    layer.network.copyFrom (live);
+    layers[(size_t) target].network.copyFrom (live);
     stashNetwork.copyFrom (live);
     stashActive = true;
     live.reset();
+    startLayer (layers[(size_t) target], live.outputNormalisation(), levels);
 
-    layer.normalisation = live.outputNormalisation();
+    liveFade = 0.0f;
+    activeLayer = target;
+    captureRequested = false;
+}
+
+// Both slots busy: the older one(s) go within 30 ms, and the capture waits for a slot.
+void FreezeEngine::forceReleases (int current) noexcept
+{
+    for (int k = 0; k < 2; ++k)
+    {
+        if (k == current)
+            continue;
+        auto& layer = layers[(size_t) k];
+        layer.releasing = true;
+        layer.releaseStep = std::max (layer.releaseStep, fastReleaseStep);
+    }
+}
+
+// A layer just captured: the levels of the moment, its fade-in from the
+// start, and the level matching towards the live tail's loudness.
+void FreezeEngine::startLayer (FrozenLayer& layer, float normalisation, const Levels& levels) noexcept
+{
+    layer.normalisation = normalisation;
     layer.width = levels.width;
     layer.mix = levels.mix;
     layer.outputGain = levels.output;
@@ -214,10 +222,6 @@ void FreezeEngine::capture (Fdn& live, const Levels& levels) noexcept
     layer.correctionCountdown = (int) (sampleRate * matchingSeconds);
     layer.active = true;
     layer.releasing = false;
-
-    liveFade = 0.0f;
-    activeLayer = target;
-    captureRequested = false;
 }
 
 // The stash rings out the pre-capture tail along the complement of the newest layer's fade-in.

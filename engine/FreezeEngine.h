@@ -144,6 +144,8 @@ public:
 private:
     void silenceLayers() noexcept;
     void capture (Fdn& live, const Levels& levels) noexcept;
+    void forceReleases (int current) noexcept;
+    void startLayer (FrozenLayer& layer, float normalisation, const Levels& levels) noexcept;
     void stepReleases() noexcept;
     bool releaseEndsNext() const noexcept;
     // The stash's and the layers' share of a sample's gains.

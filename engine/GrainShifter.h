@@ -10,18 +10,20 @@
 
 namespace velmora
 {
+struct StageProbe;
+
 // Two-tap delay-line pitch shifter: taps half a grain apart whose delay grows
 // by (1 - ratio) samples per sample, each weighted by a sin^2 window that is 0
 // where the tap jumps back. Shifts down only (ratios 0.25 and 0.5).
-struct GrainShifter
+class GrainShifter
 {
-    DelayLine buffer;
-    int size = 0;
-    int mask = 0;
-    std::uint32_t writeIndex = 0; // runs freely; size divides 2^32
-    float grainLength = 0.0f;
-    float ratio = 0.0f;
-    double phase = 0.0;
+public:
+    // The shift, below 1.
+    void configure (float newRatio) noexcept { ratio = newRatio; }
+
+    // What the buffer still holds: what the shifter has yet to play.
+    float largestMagnitude() const noexcept { return buffer.largestMagnitude(); }
+
 
     void prepare (double sampleRate)
     {
@@ -71,7 +73,6 @@ struct GrainShifter
         double step = 0.0;       // and phaseStep() at that ratio
         bool valid = false;
     };
-    Ahead ahead;
 
     // A tap's four samples, side by side.
     const float* tapSamples (const Tap& t) const noexcept { return buffer.taps ((int) (t.base & (std::uint32_t) mask)); }
@@ -206,5 +207,17 @@ struct GrainShifter
         phase = 0.0;
         ahead.valid = false;
     }
+
+private:
+    friend struct StageProbe;
+
+    DelayLine buffer;
+    int size = 0;
+    int mask = 0;
+    std::uint32_t writeIndex = 0; // runs freely; size divides 2^32
+    float grainLength = 0.0f;
+    float ratio = 0.0f;
+    double phase = 0.0;
+    Ahead ahead;
 };
 } // namespace velmora

@@ -13,6 +13,8 @@
 
 namespace velmora
 {
+struct StageProbe;
+
 // Bounds the network input to +-2: identity up to 1, then 1 + a / (a + 1) with
 // a = |x| - 1 above it.
 inline float softClip (float x) noexcept
@@ -27,8 +29,9 @@ inline float softClip (float x) noexcept
 // What feeds the networks, per channel: pre-delay, plus the shimmer return,
 // the low-cut and high-cut filters (their cutoffs glide multiplicatively over
 // 20 ms), the soft clip and a chain of four all-pass diffusers.
-struct InputStage
+class InputStage
 {
+public:
     using Filter = SvfFilter;
     using FrequencySmoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative>;
 
@@ -44,11 +47,6 @@ struct InputStage
         float highCutHz = 20000.0f;
     };
 
-    PreDelay preDelay;
-    std::array<std::array<Allpass, 4>, 2> diffusers;
-    Filter lowCutFilter, highCutFilter;
-    FrequencySmoother lowCutHz, highCutHz;
-    bool cutoffsGlide = false;
 
     InputStage()
     {
@@ -155,5 +153,13 @@ struct InputStage
         lowCutFilter.reset();
         highCutFilter.reset();
     }
+private:
+    friend struct StageProbe;
+
+    PreDelay preDelay;
+    std::array<std::array<Allpass, 4>, 2> diffusers;
+    Filter lowCutFilter, highCutFilter;
+    FrequencySmoother lowCutHz, highCutHz;
+    bool cutoffsGlide = false;
 };
 } // namespace velmora

@@ -15,12 +15,15 @@
 
 namespace velmora
 {
+struct StageProbe;
+
 // The shimmer: the previous sample's tank output, band-limited, shifted down
 // by the granular or the vocoder shifters (all four always run; the mode only
 // moves a 20 ms crossfade), high-passed at 30 Hz and held back by the bloom
 // swell. The engine adds it, scaled by the shimmer amount, to the network's input.
-struct ShimmerPath
+class ShimmerPath
 {
+public:
     using Filter = SvfFilter;
 
     static constexpr float highPassHz = 30.0f;
@@ -48,19 +51,6 @@ struct ShimmerPath
         double bandLimitHz = 20000.0; // the highest frequency the engine lets through
     };
 
-    Filter bandLimit1, bandLimit2, highPass;
-    std::array<GrainShifter, 2> grainShifters;
-    std::array<VocoderShifter, 2> vocoderShifters;
-    juce::SmoothedValue<float> grainsMix, vocoderMix;
-    float shimmerPower = 0.0f;
-    float bloomPower = 0.0f;
-    float powerSmoothing = 0.0f;
-    float bloomCoefficient = 0.0f;
-    bool bloomEnabled = false;
-    // Whether each pair of shifters is heard this block (its weight is not
-    // resting at 0). Unheard shifters keep their buffers and phases current
-    // but skip (grains) or defer (vocoder) the output.
-    bool grainsHeard = true;
 
     ShimmerPath()
     {
@@ -98,9 +88,9 @@ struct ShimmerPath
     void configure (const Config& config, double sampleRate) noexcept
     {
         for (auto& shifter : grainShifters)
-            shifter.ratio = config.ratio;
+            shifter.configure (config.ratio);
         for (auto& shifter : vocoderShifters)
-            shifter.ratio = config.ratio;
+            shifter.configure (config.ratio);
 
         // exp(-3) ~ 0.05: the bloom follower covers 95 % of a rise in `bloomSeconds`.
         bloomEnabled = config.bloomSeconds > shortestBloomSeconds;
@@ -201,7 +191,7 @@ struct ShimmerPath
     {
         float largest = 0.0f;
         for (const auto& shifter : grainShifters)
-            largest = std::max (largest, shifter.buffer.largestMagnitude());
+            largest = std::max (largest, shifter.largestMagnitude());
         for (const auto& shifter : vocoderShifters)
             largest = std::max (largest, shifter.largestMagnitude());
         return largest;
@@ -218,5 +208,21 @@ struct ShimmerPath
             filter->reset();
         shimmerPower = bloomPower = 0.0f;
     }
+private:
+    friend struct StageProbe;
+
+    Filter bandLimit1, bandLimit2, highPass;
+    std::array<GrainShifter, 2> grainShifters;
+    std::array<VocoderShifter, 2> vocoderShifters;
+    juce::SmoothedValue<float> grainsMix, vocoderMix;
+    float shimmerPower = 0.0f;
+    float bloomPower = 0.0f;
+    float powerSmoothing = 0.0f;
+    float bloomCoefficient = 0.0f;
+    bool bloomEnabled = false;
+    // Whether each pair of shifters is heard this block (its weight is not
+    // resting at 0). Unheard grain shifters keep their buffers current but
+    // skip the output; unheard vocoders only keep their input.
+    bool grainsHeard = true;
 };
 } // namespace velmora

@@ -340,30 +340,38 @@ void VocoderShifter::shiftInput() noexcept
 
 void VocoderShifter::mapRegions() noexcept
 {
+    const int numPeaks = findPeaks();
+    findRegionStarts (numPeaks);
+    lockRegions (numPeaks);
+}
+
+// The passes below trade the per-peak and per-region loops of the plain
+// form for flat passes over the bins and the regions, with computed, not
+// branched, choices: on a noisy spectrum most branches would be coin tosses.
+int VocoderShifter::findPeaks() noexcept
+{
+    if (numBins < 3)
+        return 0;
     const float* mag = magnitude.data();
-    const float* phase = analysisPhase.data();
+    // Magnitudes are never negative: the largest is the loudest bin.
+    const float threshold = velmora::largestMagnitude (mag, numBins) * 1.0e-6f;
+    classifyBins (numBins - 2, threshold, mag, binKind.data());
+    const int numWords = (int) peakWords.size();
+    packKinds (numWords, binKind.data(), peakWords.data(), valleyWords.data());
+    return listPeaksAndValleys (numWords, peakWords.data(), valleyWords.data(), peaks.data(), valleysBeforePeak.data(),
+                                valleyBottoms.data());
+}
 
-    // The passes below trade the per-peak and per-region loops of the plain
-    // form for flat passes over the bins and the regions, with computed, not
-    // branched, choices: on a noisy spectrum most branches would be coin tosses.
-    int numPeaks = 0;
-    int* valleys = valleyBottoms.data();
-    int* valleysBefore = valleysBeforePeak.data();
-    if (numBins >= 3)
-    {
-        // Magnitudes are never negative: the largest is the loudest bin.
-        const float threshold = velmora::largestMagnitude (mag, numBins) * 1.0e-6f;
-        classifyBins (numBins - 2, threshold, mag, binKind.data());
-        const int numWords = (int) peakWords.size();
-        packKinds (numWords, binKind.data(), peakWords.data(), valleyWords.data());
-        numPeaks = listPeaksAndValleys (numWords, peakWords.data(), valleyWords.data(), peaks.data(), valleysBefore, valleys);
-    }
-
-    // Each region runs from the quietest bin between two peaks (the first on
-    // ties) to the next such bin. Between two neighbouring peak shapes the
-    // magnitude falls (or stays) to one valley bottom and then rises, so that
-    // stretch is quietest at the start of the flat run ending at its bottom;
-    // between two peaks lie as many such stretches as quiet peak shapes plus one.
+// Each region runs from the quietest bin between two peaks (the first on
+// ties) to the next such bin. Between two neighbouring peak shapes the
+// magnitude falls (or stays) to one valley bottom and then rises, so that
+// stretch is quietest at the start of the flat run ending at its bottom;
+// between two peaks lie as many such stretches as quiet peak shapes plus one.
+void VocoderShifter::findRegionStarts (int numPeaks) noexcept
+{
+    const float* mag = magnitude.data();
+    const int* valleys = valleyBottoms.data();
+    const int* valleysBefore = valleysBeforePeak.data();
     int* starts = regionStart.data();
     starts[0] = 0;
     for (int j = 1; j < numPeaks; ++j)
@@ -388,14 +396,19 @@ void VocoderShifter::mapRegions() noexcept
         starts[j] = k;
     }
     starts[numPeaks] = numBins;
+}
 
-    // Per region: where its peak lands and the phase it starts from there
-    // (a flat pass over the peaks), then identity phase locking: every bin of
-    // the region keeps its phase offset to the peak, and bins whose target
-    // falls outside 1 ... numBins - 2 get none. The bins go in strides of
-    // lockStride, the first lockRun of them whatever the region's length (most
-    // regions are no longer, so the loop rarely guesses wrong); a stride
-    // running past the region's end is overwritten by the next region.
+// Per region: where its peak lands and the phase it starts from there
+// (a flat pass over the peaks), then identity phase locking: every bin of
+// the region keeps its phase offset to the peak, and bins whose target
+// falls outside 1 ... numBins - 2 get none. The bins go in strides of
+// lockStride, the first lockRun of them whatever the region's length (most
+// regions are no longer, so the loop rarely guesses wrong); a stride
+// running past the region's end is overwritten by the next region.
+void VocoderShifter::lockRegions (int numPeaks) noexcept
+{
+    const float* phase = analysisPhase.data();
+    const int* starts = regionStart.data();
     if (numPeaks == 0)
         std::fill (binTarget.begin(), binTarget.end(), -1);
     const int lastValid = numBins - 2;

@@ -142,7 +142,7 @@ TEST (PreDelay, TargetIsLimitedAndSnapsOnlyAfterPrepare)
         float* out[] { outL.data(), outR.data() };
         engine->setSleepAllowed (false);
         engine->process (in, out, 2, 64);
-        EXPECT_NEAR (velmora::StageProbe::inputStage (*engine).preDelay.smoothed, c.samples, 0.01f) << c.ms;
+        EXPECT_NEAR (velmora::StageProbe::preDelay (velmora::StageProbe::inputStage (*engine)).smoothed, c.samples, 0.01f) << c.ms;
     }
 
     velmora::PreDelay preDelay;

@@ -220,9 +220,9 @@ TEST (EngineTest, ToneFiltersGlideMultiplicatively)
     rig.settings.lowCutHz = 1000.0f;
     rig.run (rig.silence (480 / rig.rate), 480);
     // Half way through the 20 ms glide: the geometric, not the arithmetic, mean.
-    EXPECT_NEAR (velmora::StageProbe::inputStage (*rig.engine).lowCutFilter.getCutoffFrequency(), std::sqrt (100.0f * 1000.0f), 0.5f);
+    EXPECT_NEAR (velmora::StageProbe::lowCutFilter (velmora::StageProbe::inputStage (*rig.engine)).getCutoffFrequency(), std::sqrt (100.0f * 1000.0f), 0.5f);
     rig.run (rig.silence (480 / rig.rate), 480);
-    EXPECT_NEAR (velmora::StageProbe::inputStage (*rig.engine).lowCutFilter.getCutoffFrequency(), 1000.0f, 0.01f);
+    EXPECT_NEAR (velmora::StageProbe::lowCutFilter (velmora::StageProbe::inputStage (*rig.engine)).getCutoffFrequency(), 1000.0f, 0.01f);
 }
 
 TEST (EngineTest, DuckerAttacksInFiveAndReleasesInHundredMilliseconds)
@@ -278,14 +278,14 @@ TEST (EngineTest, ShimmerHighPassSitsAtThirtyHertz)
     const struct { double hz, gainDb, tolerance; } cases[] { { 30.0, -3.01, 0.05 }, { 10.0, -19.1, 0.3 }, { 300.0, 0.0, 0.05 } };
     for (const auto& c : cases)
     {
-        path->highPass.reset();
+        velmora::StageProbe::highPass (*path).reset();
         double in = 0.0, out = 0.0;
         const int length = 96000;
         for (int n = 0; n < length; ++n)
         {
             const auto x = (float) std::sin (velmora::twoPi<double> * c.hz * n / 48000.0);
             float y = x, right = 0.0f;
-            path->highPass.processPair (y, right);
+            velmora::StageProbe::highPass (*path).processPair (y, right);
             if (n >= length / 2)
             {
                 in += (double) x * x;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/StageProbe.h"
 #include "ReferenceVocoder.h"
 #include "TestSignals.h"
 
@@ -50,12 +51,12 @@ std::vector<float> shift (Mode mode, float ratio, const std::vector<float>& inpu
     {
         GrainShifter shifter;
         shifter.prepare (fs);
-        shifter.ratio = ratio;
+        velmora::StageProbe::ratio (shifter) = ratio;
         return run (shifter, input);
     }
     VocoderShifter shifter;
     shifter.prepare (fs);
-    shifter.ratio = ratio;
+    velmora::StageProbe::ratio (shifter) = ratio;
     return run (shifter, input);
 }
 
@@ -112,10 +113,10 @@ TEST (GrainShifter, GrainAndBufferSizes)
     {
         GrainShifter shifter;
         shifter.prepare (c.fs);
-        EXPECT_EQ (shifter.grainLength, c.grain);
-        EXPECT_EQ (shifter.size, c.size);
-        EXPECT_EQ (shifter.mask, c.size - 1);
-        EXPECT_EQ ((int) shifter.buffer.samples().size(), c.size + GrainShifter::wrapCopies);
+        EXPECT_EQ (velmora::StageProbe::grainLength (shifter), c.grain);
+        EXPECT_EQ (velmora::StageProbe::size (shifter), c.size);
+        EXPECT_EQ (velmora::StageProbe::mask (shifter), c.size - 1);
+        EXPECT_EQ ((int) velmora::StageProbe::buffer (shifter).samples().size(), c.size + GrainShifter::wrapCopies);
     }
 }
 
@@ -135,8 +136,8 @@ TEST (GrainShifter, FreeRunningCounterWrapsWithoutAGlitch)
     GrainShifter fresh, wrapping;
     fresh.prepare (fs);
     wrapping.prepare (fs);
-    fresh.ratio = wrapping.ratio = 0.5f;
-    wrapping.writeIndex = 0xFFFFFFFFu - 2999u;
+    velmora::StageProbe::ratio (fresh) = velmora::StageProbe::ratio (wrapping) = 0.5f;
+    velmora::StageProbe::writeIndex (wrapping) = 0xFFFFFFFFu - 2999u;
     EXPECT_EQ (run (wrapping, input), run (fresh, input));
 }
 
@@ -151,8 +152,8 @@ TEST (GrainShifter, PairMatchesTwoSeparateShiftersExactly)
         GrainShifter pairL, pairR, soloL, soloR;
         for (auto* s : { &pairL, &pairR, &soloL, &soloR })
             s->prepare (fs);
-        pairL.ratio = soloL.ratio = 0.5f;
-        pairR.ratio = soloR.ratio = c.rightRatio;
+        velmora::StageProbe::ratio (pairL) = velmora::StageProbe::ratio (soloL) = 0.5f;
+        velmora::StageProbe::ratio (pairR) = velmora::StageProbe::ratio (soloR) = c.rightRatio;
         for (int n = 0; n < c.rightHeadStart; ++n)
         {
             pairR.processSample (0.1f);
@@ -206,7 +207,7 @@ TEST (PitchShifters, FlushRestartsLikeAFreshInstance)
         const auto afterFlushes = [&] (auto shifter)
         {
             shifter.prepare (fs);
-            shifter.ratio = 0.5f;
+            velmora::StageProbe::ratio (shifter) = 0.5f;
             run (shifter, history);
             shifter.reset();
             silence = run (shifter, std::vector<float> (10000, 0.0f));
@@ -232,16 +233,16 @@ TEST (GrainShifter, AfterASkipTheGrainsCarryOnFromTheNewPhase)
     {
         GrainShifter skipping;
         skipping.prepare (fs);
-        skipping.ratio = 0.5f;
+        velmora::StageProbe::ratio (skipping) = 0.5f;
         run (skipping, history);
         skipping.skip (skipped);
 
         GrainShifter reference;
         reference.prepare (fs);
-        reference.ratio = skipping.ratio;
-        reference.buffer = skipping.buffer;
-        reference.phase = skipping.phase;
-        reference.writeIndex = skipping.writeIndex;
+        velmora::StageProbe::ratio (reference) = velmora::StageProbe::ratio (skipping);
+        velmora::StageProbe::buffer (reference) = velmora::StageProbe::buffer (skipping);
+        velmora::StageProbe::phase (reference) = velmora::StageProbe::phase (skipping);
+        velmora::StageProbe::writeIndex (reference) = velmora::StageProbe::writeIndex (skipping);
 
         EXPECT_EQ (run (skipping, input), run (reference, input)) << skipped << " skipped";
     }
@@ -260,16 +261,16 @@ TEST (VocoderShifter, FrameSizesFollowTheSampleRate)
     {
         VocoderShifter shifter;
         shifter.prepare (c.fs);
-        EXPECT_EQ (shifter.order, c.order) << c.fs;
-        EXPECT_EQ (shifter.fftSize, c.size) << c.fs;
-        EXPECT_EQ (shifter.hopSize, c.hop) << c.fs;
-        EXPECT_EQ (shifter.numBins, c.bins) << c.fs;
-        EXPECT_EQ (shifter.queueStart, c.size - c.hop);
-        EXPECT_EQ (shifter.queuePosition, shifter.queueStart);
-        EXPECT_EQ (shifter.fft.size, c.size);
-        EXPECT_EQ (shifter.window[0], 0.0f);
-        EXPECT_FLOAT_EQ (shifter.window[(size_t) c.size / 2], 1.0f);
-        EXPECT_EQ ((int) shifter.regionStart.size(), c.bins + 1);
+        EXPECT_EQ (velmora::StageProbe::order (shifter), c.order) << c.fs;
+        EXPECT_EQ (velmora::StageProbe::fftSize (shifter), c.size) << c.fs;
+        EXPECT_EQ (velmora::StageProbe::hopSize (shifter), c.hop) << c.fs;
+        EXPECT_EQ (velmora::StageProbe::numBins (shifter), c.bins) << c.fs;
+        EXPECT_EQ (velmora::StageProbe::queueStart (shifter), c.size - c.hop);
+        EXPECT_EQ (velmora::StageProbe::queuePosition (shifter), velmora::StageProbe::queueStart (shifter));
+        EXPECT_EQ (velmora::StageProbe::fft (shifter).size, c.size);
+        EXPECT_EQ (velmora::StageProbe::window (shifter)[0], 0.0f);
+        EXPECT_FLOAT_EQ (velmora::StageProbe::window (shifter)[(size_t) c.size / 2], 1.0f);
+        EXPECT_EQ ((int) velmora::StageProbe::regionStart (shifter).size(), c.bins + 1);
     }
 }
 
@@ -322,7 +323,7 @@ TEST (VocoderShifter, UnheardFramesResumeAtOnceAtTheLevelOfAShifterHeardAllAlong
         for (auto* s : { &reference, &unheard })
         {
             s->prepare (fs);
-            s->ratio = 0.5f;
+            velmora::StageProbe::ratio (*s) = 0.5f;
         }
         std::vector<float> expected, got;
         for (int n = 0; n < (int) input.size(); ++n)
@@ -368,7 +369,7 @@ TEST (VocoderShifter, UnheardSoundCountsUntilItIsOverlappedOut)
 {
     VocoderShifter shifter;
     shifter.prepare (fs);
-    shifter.ratio = 0.5f;
+    velmora::StageProbe::ratio (shifter) = 0.5f;
     shifter.setOutputWanted (false);
     for (const float x : noise (4096, 9))
         shifter.processSample (x);
@@ -386,26 +387,26 @@ TEST (VocoderShifter, RegionsMoveWholeAndTheEdgeBinsStayEmpty)
 {
     VocoderShifter shifter;
     shifter.prepare (fs);
-    shifter.ratio = 0.5f;
+    velmora::StageProbe::ratio (shifter) = 0.5f;
     // A tone on bin 64, plus DC and a Nyquist component that must never reach the output bins.
     const auto tone = sine (1500.0, 8192);
     for (size_t n = 0; n < tone.size(); ++n)
     {
         shifter.processSample (tone[n] + 0.3f + (n % 2 == 0 ? 0.2f : -0.2f));
-        if (shifter.queuePosition != shifter.queueStart)
+        if (velmora::StageProbe::queuePosition (shifter) != velmora::StageProbe::queueStart (shifter))
             continue;
-        const auto last = (size_t) shifter.numBins - 1;
-        ASSERT_EQ (shifter.synthesisReal[0], 0.0f);
-        ASSERT_EQ (shifter.synthesisImag[0], 0.0f);
-        ASSERT_EQ (shifter.synthesisReal[last], 0.0f);
-        ASSERT_EQ (shifter.synthesisImag[last], 0.0f);
+        const auto last = (size_t) velmora::StageProbe::numBins (shifter) - 1;
+        ASSERT_EQ (velmora::StageProbe::synthesisReal (shifter)[0], 0.0f);
+        ASSERT_EQ (velmora::StageProbe::synthesisImag (shifter)[0], 0.0f);
+        ASSERT_EQ (velmora::StageProbe::synthesisReal (shifter)[last], 0.0f);
+        ASSERT_EQ (velmora::StageProbe::synthesisImag (shifter)[last], 0.0f);
     }
     // Bins 63 ... 65 of the tone land on 31 ... 33 with their magnitudes.
     for (int d = -1; d <= 1; ++d)
     {
         const auto target = (size_t) (32 + d);
-        const float shifted = std::hypot (shifter.synthesisReal[target], shifter.synthesisImag[target]);
-        EXPECT_NEAR (shifted, shifter.magnitude[(size_t) (64 + d)], shifter.magnitude[64] * 1.0e-3f) << d;
+        const float shifted = std::hypot (velmora::StageProbe::synthesisReal (shifter)[target], velmora::StageProbe::synthesisImag (shifter)[target]);
+        EXPECT_NEAR (shifted, velmora::StageProbe::magnitude (shifter)[(size_t) (64 + d)], velmora::StageProbe::magnitude (shifter)[64] * 1.0e-3f) << d;
     }
 }
 
@@ -451,10 +452,10 @@ TEST (VocoderShifter, StaysWithinToleranceOfTheStraightforwardForm)
         velmora::test::ReferenceVocoder reference;
         fast.prepare (c.sampleRate);
         reference.prepare (c.sampleRate);
-        fast.ratio = reference.ratio = c.ratio;
+        velmora::StageProbe::ratio (fast) = reference.ratio = c.ratio;
 
         constexpr int length = 65536;
-        const int lag = 2 * fast.fftSize;
+        const int lag = 2 * velmora::StageProbe::fftSize (fast);
         std::mt19937 generator (3);
         std::normal_distribution<float> hiss (0.0f, 0.05f);
         std::vector<float> a, b;
@@ -468,7 +469,7 @@ TEST (VocoderShifter, StaysWithinToleranceOfTheStraightforwardForm)
         }
 
         double firstFramesError = 0.0, firstFramesPeak = 0.0;
-        for (int i = 0; i < fast.fftSize + 2 * fast.hopSize; ++i)
+        for (int i = 0; i < velmora::StageProbe::fftSize (fast) + 2 * velmora::StageProbe::hopSize (fast); ++i)
         {
             firstFramesError = std::max (firstFramesError, (double) std::abs (a[(size_t) i] - b[(size_t) i]));
             firstFramesPeak = std::max (firstFramesPeak, (double) std::abs (b[(size_t) i]));
@@ -513,7 +514,7 @@ TEST (VocoderShifter, RegionMappingMatchesThePlainLoopsOnEdgeSpectra)
 {
     VocoderShifter shifter;
     shifter.prepare (fs);
-    const int bins = shifter.numBins;
+    const int bins = velmora::StageProbe::numBins (shifter);
     std::mt19937 generator (11);
     std::uniform_real_distribution<float> unit (0.0f, 1.0f);
 
@@ -542,24 +543,24 @@ TEST (VocoderShifter, RegionMappingMatchesThePlainLoopsOnEdgeSpectra)
 
     for (const auto& c : cases)
     {
-        shifter.ratio = c.ratio;
+        velmora::StageProbe::ratio (shifter) = c.ratio;
         for (int k = 0; k < bins; ++k)
         {
-            shifter.magnitude[(size_t) k] = c.magnitude (k);
-            shifter.analysisPhase[(size_t) k] = 6.2831855f * (unit (generator) - 0.5f);
-            shifter.trueBin[(size_t) k] = (float) k + c.trueBinOffset (k);
-            shifter.synthesisPhase[(size_t) k] = 6.2831855f * (unit (generator) - 0.5f);
+            velmora::StageProbe::magnitude (shifter)[(size_t) k] = c.magnitude (k);
+            velmora::StageProbe::analysisPhase (shifter)[(size_t) k] = 6.2831855f * (unit (generator) - 0.5f);
+            velmora::StageProbe::trueBin (shifter)[(size_t) k] = (float) k + c.trueBinOffset (k);
+            velmora::StageProbe::synthesisPhase (shifter)[(size_t) k] = 6.2831855f * (unit (generator) - 0.5f);
         }
         shifter.mapRegions();
-        const auto expected = velmora::test::ReferenceVocoder::mapRegions (shifter.magnitude, shifter.analysisPhase,
-                                                                           shifter.trueBin, shifter.synthesisPhase, c.ratio);
+        const auto expected = velmora::test::ReferenceVocoder::mapRegions (velmora::StageProbe::magnitude (shifter), velmora::StageProbe::analysisPhase (shifter),
+                                                                           velmora::StageProbe::trueBin (shifter), velmora::StageProbe::synthesisPhase (shifter), c.ratio);
         int mapped = 0;
         for (int k = 0; k < bins; ++k)
         {
-            ASSERT_EQ (shifter.binTarget[(size_t) k], expected.target[(size_t) k]) << c.name << ", bin " << k;
+            ASSERT_EQ (velmora::StageProbe::binTarget (shifter)[(size_t) k], expected.target[(size_t) k]) << c.name << ", bin " << k;
             if (expected.target[(size_t) k] >= 0)
             {
-                ASSERT_EQ (shifter.lockedPhase[(size_t) k], expected.phase[(size_t) k]) << c.name << ", bin " << k;
+                ASSERT_EQ (velmora::StageProbe::lockedPhase (shifter)[(size_t) k], expected.phase[(size_t) k]) << c.name << ", bin " << k;
                 ++mapped;
             }
         }
@@ -575,7 +576,7 @@ TEST (PitchShifters, ProcessingNeitherAllocatesNorLocks)
     VocoderShifter vocoder;
     grains.prepare (fs);
     vocoder.prepare (fs);
-    grains.ratio = vocoder.ratio = 0.5f;
+    velmora::StageProbe::ratio (grains) = velmora::StageProbe::ratio (vocoder) = 0.5f;
     float sum = 0.0f;
     velmora::test::ScopedRealtimeWatch watch;
     for (const float x : input) // sixteen vocoder frames

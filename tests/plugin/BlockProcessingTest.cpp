@@ -141,10 +141,10 @@ TEST_F (BlockProcessingTest, ToneFilterCutoffsKeepTheirGapAndLimits)
         engine.setSettings (settings);
         engine.prepare (c.rate, blockSize);
         const auto& stage = velmora::StageProbe::inputStage (engine);
-        EXPECT_NEAR (stage.lowCutHz.getTargetValue(), c.expectedLow, 0.01f) << c.lowCut << "/" << c.highCut;
-        EXPECT_NEAR (stage.highCutHz.getTargetValue(), c.expectedHigh, 0.01f) << c.lowCut << "/" << c.highCut;
-        EXPECT_NEAR (stage.lowCutFilter.getCutoffFrequency(), c.expectedLow, 0.01f);
-        EXPECT_NEAR (stage.highCutFilter.getCutoffFrequency(), c.expectedHigh, 0.01f);
+        EXPECT_NEAR (velmora::StageProbe::lowCutHz (stage).getTargetValue(), c.expectedLow, 0.01f) << c.lowCut << "/" << c.highCut;
+        EXPECT_NEAR (velmora::StageProbe::highCutHz (stage).getTargetValue(), c.expectedHigh, 0.01f) << c.lowCut << "/" << c.highCut;
+        EXPECT_NEAR (velmora::StageProbe::lowCutFilter (stage).getCutoffFrequency(), c.expectedLow, 0.01f);
+        EXPECT_NEAR (velmora::StageProbe::highCutFilter (stage).getCutoffFrequency(), c.expectedHigh, 0.01f);
     }
 }
 

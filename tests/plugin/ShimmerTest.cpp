@@ -44,7 +44,7 @@ protected:
 
     const velmora::ShimmerPath& path() const { return velmora::StageProbe::shimmerPath (engine->engine); }
 
-    float bloomRatio() { return path().shimmerPower > 0.0f ? path().bloomPower / path().shimmerPower : 1.0f; }
+    float bloomRatio() { return velmora::StageProbe::shimmerPower (path()) > 0.0f ? velmora::StageProbe::bloomPower (path()) / velmora::StageProbe::shimmerPower (path()) : 1.0f; }
 };
 } // namespace
 
@@ -57,11 +57,11 @@ TEST_F (ShimmerTest, PitchIndexSelectsTheRatioOfAllFourShifters)
         engine->block();
         for (size_t ch = 0; ch < 2; ++ch)
         {
-            EXPECT_EQ (path().grainShifters[ch].ratio, c.ratio);
-            EXPECT_EQ (path().vocoderShifters[ch].ratio, c.ratio);
+            EXPECT_EQ (velmora::StageProbe::ratio (velmora::StageProbe::grainShifters (path())[ch]), c.ratio);
+            EXPECT_EQ (velmora::StageProbe::ratio (velmora::StageProbe::vocoderShifters (path())[ch]), c.ratio);
         }
-        EXPECT_FLOAT_EQ (path().bandLimit1.getCutoffFrequency(), 21600.0f);
-        EXPECT_FLOAT_EQ (path().bandLimit2.getCutoffFrequency(), 21600.0f);
+        EXPECT_FLOAT_EQ (velmora::StageProbe::bandLimit1 (path()).getCutoffFrequency(), 21600.0f);
+        EXPECT_FLOAT_EQ (velmora::StageProbe::bandLimit2 (path()).getCutoffFrequency(), 21600.0f);
     }
     engine->set ("shimmer", 100.0f);
     engine->block();
@@ -80,7 +80,7 @@ TEST_F (ShimmerTest, NoBloomBelowFiveMilliseconds)
         engine->toneLevel = 0.5f;
         engine->toneHz = 1000.0;
         bool held = false;
-        engine->run (0.3, [&] { held = held || path().bloomPower < path().shimmerPower; });
+        engine->run (0.3, [&] { held = held || velmora::StageProbe::bloomPower (path()) < velmora::StageProbe::shimmerPower (path()); });
         EXPECT_EQ (held, c.swells) << c.bloom;
     }
 }
@@ -102,7 +102,7 @@ TEST_F (ShimmerTest, FourSecondBloomSwellsInAndDropsAtOnce)
     engine->run (5.0, [&]
     {
         const double t = engine->now() - onset;
-        if (reached < 0.0 && path().shimmerPower > 0.0f && bloomRatio() >= 0.95f)
+        if (reached < 0.0 && velmora::StageProbe::shimmerPower (path()) > 0.0f && bloomRatio() >= 0.95f)
             reached = t;
         if (at1 == 0.0f && t >= 1.0)
             at1 = bloomRatio();
@@ -117,12 +117,12 @@ TEST_F (ShimmerTest, FourSecondBloomSwellsInAndDropsAtOnce)
 
     // Stopping the tone splashes briefly, then the tail falls: once it has
     // fallen below its held level the bloom lets it through unchanged.
-    const float held = path().shimmerPower;
+    const float held = velmora::StageProbe::shimmerPower (path());
     engine->toneLevel = 0.0f;
     int fallen = 0;
     engine->run (0.5, [&]
     {
-        if (path().shimmerPower >= 0.5f * held)
+        if (velmora::StageProbe::shimmerPower (path()) >= 0.5f * held)
             return;
         ++fallen;
         EXPECT_GE (bloomRatio(), 0.9999f) << "at " << engine->now() - onset << " s";
@@ -135,7 +135,7 @@ TEST_F (ShimmerTest, SilentTailNeedsNoDivision)
     engine->set ("shimmer", 100.0f);
     engine->set ("bloom", 4.0f);
     engine->run (0.5);
-    EXPECT_EQ (path().shimmerPower, 0.0f);
+    EXPECT_EQ (velmora::StageProbe::shimmerPower (path()), 0.0f);
     EXPECT_EQ (EngineDriver::peak (engine->output, 0.0, engine->now()), 0.0f);
     EXPECT_EQ (EngineDriver::peak (engine->wet, 0.0, engine->now()), 0.0f);
 }
@@ -153,11 +153,11 @@ TEST_F (ShimmerTest, ModeSwitchCrossfadesLinearlyOverTwentyMilliseconds)
         engine->set ("shifter", c.shifter);
         for (const float expected : c.grains)
         {
-            const auto grainWrite = path().grainShifters[0].writeIndex;
+            const auto grainWrite = velmora::StageProbe::writeIndex (velmora::StageProbe::grainShifters (path())[0]);
             engine->block();
-            EXPECT_NEAR (path().grainsMix.getCurrentValue(), expected, 1.0e-4f);
-            EXPECT_NEAR (path().vocoderMix.getCurrentValue(), 1.0f - expected, 1.0e-4f);
-            EXPECT_EQ (path().grainShifters[0].writeIndex - grainWrite, 512u); // both modes keep running
+            EXPECT_NEAR (velmora::StageProbe::grainsMix (path()).getCurrentValue(), expected, 1.0e-4f);
+            EXPECT_NEAR (velmora::StageProbe::vocoderMix (path()).getCurrentValue(), 1.0f - expected, 1.0e-4f);
+            EXPECT_EQ (velmora::StageProbe::writeIndex (velmora::StageProbe::grainShifters (path())[0]) - grainWrite, 512u); // both modes keep running
         }
     }
 }

@@ -2,6 +2,11 @@
 
 #include "engine/Engine.h"
 
+// A stage member, read or (for the tests that set a state up) written.
+#define VELMORA_PROBE_MEMBER(Type, name)                                   \
+    static auto& name (Type& s) noexcept { return s.name; }               \
+    static const auto& name (const Type& s) noexcept { return s.name; }
+
 namespace velmora
 {
 // The tests' view inside the engine and its stages: state that no caller of
@@ -35,5 +40,54 @@ struct StageProbe
     static float normalisation (const Fdn& f) noexcept { return f.normalisation; }
     static bool snapDelays (const Fdn& f) noexcept { return f.snapDelays; }
     static void readAll (const Fdn& f, const float* delays, float* out) noexcept { f.readAll (f.writeIndex, delays, out); }
+
+    VELMORA_PROBE_MEMBER (InputStage, preDelay)
+    VELMORA_PROBE_MEMBER (InputStage, lowCutFilter)
+    VELMORA_PROBE_MEMBER (InputStage, highCutFilter)
+    VELMORA_PROBE_MEMBER (InputStage, lowCutHz)
+    VELMORA_PROBE_MEMBER (InputStage, highCutHz)
+
+    VELMORA_PROBE_MEMBER (ShimmerPath, grainShifters)
+    VELMORA_PROBE_MEMBER (ShimmerPath, vocoderShifters)
+    VELMORA_PROBE_MEMBER (ShimmerPath, bandLimit1)
+    VELMORA_PROBE_MEMBER (ShimmerPath, bandLimit2)
+    VELMORA_PROBE_MEMBER (ShimmerPath, highPass)
+    VELMORA_PROBE_MEMBER (ShimmerPath, shimmerPower)
+    VELMORA_PROBE_MEMBER (ShimmerPath, bloomPower)
+    VELMORA_PROBE_MEMBER (ShimmerPath, grainsMix)
+    VELMORA_PROBE_MEMBER (ShimmerPath, vocoderMix)
+
+    VELMORA_PROBE_MEMBER (GrainShifter, buffer)
+    VELMORA_PROBE_MEMBER (GrainShifter, size)
+    VELMORA_PROBE_MEMBER (GrainShifter, mask)
+    VELMORA_PROBE_MEMBER (GrainShifter, writeIndex)
+    VELMORA_PROBE_MEMBER (GrainShifter, grainLength)
+    VELMORA_PROBE_MEMBER (GrainShifter, ratio)
+    VELMORA_PROBE_MEMBER (GrainShifter, phase)
+
+    VELMORA_PROBE_MEMBER (VocoderShifter, fft)
+    VELMORA_PROBE_MEMBER (VocoderShifter, order)
+    VELMORA_PROBE_MEMBER (VocoderShifter, fftSize)
+    VELMORA_PROBE_MEMBER (VocoderShifter, hopSize)
+    VELMORA_PROBE_MEMBER (VocoderShifter, queueStart)
+    VELMORA_PROBE_MEMBER (VocoderShifter, queuePosition)
+    VELMORA_PROBE_MEMBER (VocoderShifter, numBins)
+    VELMORA_PROBE_MEMBER (VocoderShifter, ratio)
+    VELMORA_PROBE_MEMBER (VocoderShifter, window)
+    VELMORA_PROBE_MEMBER (VocoderShifter, inputQueue)
+    VELMORA_PROBE_MEMBER (VocoderShifter, windowStart)
+    VELMORA_PROBE_MEMBER (VocoderShifter, outputBlock)
+    VELMORA_PROBE_MEMBER (VocoderShifter, magnitude)
+    VELMORA_PROBE_MEMBER (VocoderShifter, analysisPhase)
+    VELMORA_PROBE_MEMBER (VocoderShifter, trueBin)
+    VELMORA_PROBE_MEMBER (VocoderShifter, synthesisReal)
+    VELMORA_PROBE_MEMBER (VocoderShifter, synthesisImag)
+    VELMORA_PROBE_MEMBER (VocoderShifter, synthesisPhase)
+    VELMORA_PROBE_MEMBER (VocoderShifter, lockedPhase)
+    VELMORA_PROBE_MEMBER (VocoderShifter, binTarget)
+    VELMORA_PROBE_MEMBER (VocoderShifter, regionStart)
+    VELMORA_PROBE_MEMBER (VocoderShifter, highestTarget)
 };
 } // namespace velmora
+
+#undef VELMORA_PROBE_MEMBER
