@@ -112,7 +112,7 @@ void BM_DualFrozenTwoLayers (benchmark::State& state)
     for (int i = 0; i < 20; ++i)
         bench->processBlock();
     const auto& freeze = velmora::StageProbe::freeze (bench->engine);
-    if (! (freeze.layer (0).active && freeze.layer (1).active))
+    if (! (velmora::StageProbe::layer (freeze, 0).active && velmora::StageProbe::layer (freeze, 1).active))
         state.SkipWithError ("expected two active layers");
     bench->run (state);
 }

@@ -10,6 +10,8 @@
 
 namespace velmora
 {
+struct StageProbe;
+
 // Captures the live tail into one of two frozen layers and a stash network,
 // then crossfades: the layer fades in over one second and is level-matched to
 // the tail it replaced, the stash rings the old tail out along the complement
@@ -130,18 +132,9 @@ public:
     bool isSounding() const noexcept { return frozen || layers[0].active || layers[1].active || stashActive; }
     int longestBlock() const noexcept;
 
-    bool isFrozen() const noexcept { return frozen; }
-    bool isDual() const noexcept { return dualFreeze; }
-    int activeLayerIndex() const noexcept { return activeLayer; }
-    bool capturePending() const noexcept { return captureRequested; }
-    bool stashRunning() const noexcept { return stashActive; }
-    const FrozenLayer& layer (int index) const noexcept { return layers[(size_t) index]; }
-    float liveInputGain() const noexcept { return liveGain.getCurrentValue(); }
-    bool liveInputRamping() const noexcept { return liveGain.isSmoothing(); }
-    float normalReleaseStep() const noexcept { return releaseStep; }
-    float forcedReleaseStep() const noexcept { return fastReleaseStep; }
-
 private:
+    friend struct StageProbe;
+
     void silenceLayers() noexcept;
     void capture (Fdn& live, const Levels& levels) noexcept;
     void forceReleases (int current) noexcept;

@@ -87,7 +87,7 @@ TEST (EngineTest, FrozenLayersKeepTheMixOutputAndWidthCapturedWithThem)
     rig.run (rig.noise (1.0, 0.3f));
     rig.settings.freeze = 1.0f;
     rig.run (rig.silence (1.5)); // past the stash's fade-out
-    const auto& layer = velmora::StageProbe::freeze (*rig.engine).layer (0);
+    const auto& layer = velmora::StageProbe::layer (velmora::StageProbe::freeze (*rig.engine), 0);
     ASSERT_TRUE (layer.active);
     EXPECT_FLOAT_EQ (layer.mix, 0.5f);
     EXPECT_FLOAT_EQ (layer.outputGain, 1.0f);
@@ -135,7 +135,7 @@ TEST (EngineTest, LevelMatchingHoldsTheLayer1Point5DecibelsUnderTheCapturedTail)
     rig.settings.freeze = 1.0f;
     const auto after = wet (3.5, 0.0f);
     const double frozenDb = rmsDb (after, (size_t) (2.5 * rig.rate), (size_t) (3.5 * rig.rate));
-    const auto& layer = velmora::StageProbe::freeze (*rig.engine).layer (0);
+    const auto& layer = velmora::StageProbe::layer (velmora::StageProbe::freeze (*rig.engine), 0);
     EXPECT_LT (layer.correctionL, 1.0f); // it did attenuate
     EXPECT_NEAR (frozenDb - liveDb, -1.5, 0.5) << "live " << liveDb << " dB, frozen " << frozenDb << " dB";
 }
@@ -368,11 +368,11 @@ TEST (EngineTest, TheStashStopsWhenItsLayerRetiresEarly)
     rig.settings.freeze = 0.0f;
     const auto& freeze = velmora::StageProbe::freeze (*rig.engine);
     int blocks = 0;
-    while (freeze.layer (0).active && blocks++ < 100)
+    while (velmora::StageProbe::layer (freeze, 0).active && blocks++ < 100)
         rig.run (rig.silence (512 / rig.rate));
-    ASSERT_FALSE (freeze.layer (0).active);
-    EXPECT_LT (freeze.layer (0).progress, 1.0f);
-    EXPECT_FALSE (freeze.stashRunning());
+    ASSERT_FALSE (velmora::StageProbe::layer (freeze, 0).active);
+    EXPECT_LT (velmora::StageProbe::layer (freeze, 0).progress, 1.0f);
+    EXPECT_FALSE (velmora::StageProbe::stashRunning (freeze));
     rig.run (rig.silence (2.0));
-    EXPECT_FALSE (freeze.stashRunning());
+    EXPECT_FALSE (velmora::StageProbe::stashRunning (freeze));
 }

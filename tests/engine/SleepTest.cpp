@@ -162,7 +162,7 @@ TEST (SleepTest, WhileAsleepTheDisplayFallsSilentAndRequestsWakeTheEngine)
     s.settings.freeze = 1.0f;
     s.block (0.0f, 0);
     EXPECT_FALSE (s.engine->isAsleep());
-    EXPECT_TRUE (velmora::StageProbe::freeze (*s.engine).layer (0).active);
+    EXPECT_TRUE (velmora::StageProbe::layer (velmora::StageProbe::freeze (*s.engine), 0).active);
     EXPECT_EQ (velmora::StageProbe::decaySeconds (velmora::StageProbe::liveNetwork (*s.engine)), 1.0f);
 
     s.settings.freeze = 0.0f;

@@ -71,21 +71,21 @@ TEST_F (FreezeTest, SingleFreezeStopsTheLiveInputAndHoldsTheLayer)
     freeze (true);
     const double t0 = engine.now();
     engine.block();
-    EXPECT_TRUE (f.isFrozen());
-    EXPECT_EQ (f.activeLayerIndex(), 0);
-    EXPECT_TRUE (f.layer (0).active);
-    EXPECT_TRUE (f.stashRunning());
-    EXPECT_EQ (f.liveInputGain(), 0.0f);
-    EXPECT_FALSE (f.liveInputRamping());
+    EXPECT_TRUE (velmora::StageProbe::isFrozen (f));
+    EXPECT_EQ (velmora::StageProbe::activeLayerIndex (f), 0);
+    EXPECT_TRUE (velmora::StageProbe::layer (f, 0).active);
+    EXPECT_TRUE (velmora::StageProbe::stashRunning (f));
+    EXPECT_EQ (velmora::StageProbe::liveInputGain (f), 0.0f);
+    EXPECT_FALSE (velmora::StageProbe::liveInputRamping (f));
     EXPECT_TRUE (liveNetworkIsEmpty()); // emptied at capture and fed nothing since
 
     // The layer fades in over one second while the stash fades out.
     engine.run (0.95);
-    EXPECT_TRUE (f.stashRunning());
-    EXPECT_LT (f.layer (0).progress, 1.0f);
+    EXPECT_TRUE (velmora::StageProbe::stashRunning (f));
+    EXPECT_LT (velmora::StageProbe::layer (f, 0).progress, 1.0f);
     engine.run (0.06);
-    EXPECT_FALSE (f.stashRunning());
-    EXPECT_EQ (f.layer (0).progress, 1.0f);
+    EXPECT_FALSE (velmora::StageProbe::stashRunning (f));
+    EXPECT_EQ (velmora::StageProbe::layer (f, 0).progress, 1.0f);
     double previous = -1000.0;
     for (double s = 0.0; s < 0.8; s += 0.2)
     {
@@ -123,9 +123,9 @@ TEST_F (FreezeTest, DualFreezeKeepsTheLiveReverbAnsweringUnderTheLayer)
     freeze (true, 1);
     const double t0 = engine.now();
     engine.run (1.5);
-    EXPECT_TRUE (f.isDual());
-    EXPECT_EQ (f.liveInputGain(), 1.0f);
-    EXPECT_FALSE (f.stashRunning());
+    EXPECT_TRUE (velmora::StageProbe::isDual (f));
+    EXPECT_EQ (velmora::StageProbe::liveInputGain (f), 1.0f);
+    EXPECT_FALSE (velmora::StageProbe::stashRunning (f));
     EXPECT_LT (EngineDriver::peak (engine.wet, t0 + 1.2, t0 + 1.5), 1.0e-6f);
 
     const double frozenBefore = EngineDriver::levelDb (engine.frozen, t0 + 1.0, t0 + 1.5);
@@ -155,31 +155,31 @@ TEST_F (FreezeTest, RefreezeInDualModeReleasesTheOlderLayerAlongAQuarterSine)
     engine.engine.requestRefreeze();
     engine.block();
     twin.block();
-    EXPECT_EQ (f.activeLayerIndex(), 1);
-    EXPECT_TRUE (f.layer (1).active);
-    EXPECT_TRUE (f.layer (0).active);
-    EXPECT_TRUE (f.layer (0).releasing);
-    EXPECT_EQ (f.layer (0).releaseStep, f.normalReleaseStep());
-    EXPECT_EQ (twin.freeze().activeLayerIndex(), 0);
+    EXPECT_EQ (velmora::StageProbe::activeLayerIndex (f), 1);
+    EXPECT_TRUE (velmora::StageProbe::layer (f, 1).active);
+    EXPECT_TRUE (velmora::StageProbe::layer (f, 0).active);
+    EXPECT_TRUE (velmora::StageProbe::layer (f, 0).releasing);
+    EXPECT_EQ (velmora::StageProbe::layer (f, 0).releaseStep, velmora::StageProbe::normalReleaseStep (f));
+    EXPECT_EQ (velmora::StageProbe::activeLayerIndex (twin.freeze()), 0);
 
     int blocks = 1;
-    while (f.layer (0).active && blocks < 200)
+    while (velmora::StageProbe::layer (f, 0).active && blocks < 200)
     {
-        const float before = f.layer (0).releaseGain;
+        const float before = velmora::StageProbe::layer (f, 0).releaseGain;
         engine.block();
         twin.block();
         ++blocks;
-        if (! f.layer (0).active)
+        if (! velmora::StageProbe::layer (f, 0).active)
             break;
-        const float after = f.layer (0).releaseGain;
-        const float ratio = f.layer (0).blockPeak / twin.freeze().layer (0).blockPeak;
+        const float after = velmora::StageProbe::layer (f, 0).releaseGain;
+        const float ratio = velmora::StageProbe::layer (f, 0).blockPeak / velmora::StageProbe::layer (twin.freeze(), 0).blockPeak;
         EXPECT_LE (ratio, std::sin (1.5707964f * before) + 1.0e-4f) << "release gain " << after;
         EXPECT_GE (ratio, std::sin (1.5707964f * after) - 1.0e-4f) << "release gain " << after;
     }
     // One second of release: 94 blocks of 512 at 48 kHz.
     EXPECT_EQ (blocks, 94);
-    EXPECT_TRUE (f.layer (1).active);
-    EXPECT_TRUE (twin.freeze().layer (0).active);
+    EXPECT_TRUE (velmora::StageProbe::layer (f, 1).active);
+    EXPECT_TRUE (velmora::StageProbe::layer (twin.freeze(), 0).active);
 }
 
 TEST_F (FreezeTest, RefreezeInSingleModeDoesNothing)
@@ -190,10 +190,10 @@ TEST_F (FreezeTest, RefreezeInSingleModeDoesNothing)
     engine.run (0.2);
     engine.engine.requestRefreeze();
     engine.run (0.2);
-    EXPECT_FALSE (f.capturePending());
-    EXPECT_EQ (f.activeLayerIndex(), 0);
-    EXPECT_FALSE (f.layer (0).releasing);
-    EXPECT_FALSE (f.layer (1).active);
+    EXPECT_FALSE (velmora::StageProbe::capturePending (f));
+    EXPECT_EQ (velmora::StageProbe::activeLayerIndex (f), 0);
+    EXPECT_FALSE (velmora::StageProbe::layer (f, 0).releasing);
+    EXPECT_FALSE (velmora::StageProbe::layer (f, 1).active);
 }
 
 TEST_F (FreezeTest, AThirdCaptureWaitsForAForcedReleaseWithoutClicks)
@@ -205,31 +205,31 @@ TEST_F (FreezeTest, AThirdCaptureWaitsForAForcedReleaseWithoutClicks)
     freeze (true, 1);
     const double start = engine.now();
     engine.block();
-    ASSERT_EQ (f.activeLayerIndex(), 0);
+    ASSERT_EQ (velmora::StageProbe::activeLayerIndex (f), 0);
     engine.engine.requestRefreeze();
     engine.block();
-    ASSERT_EQ (f.activeLayerIndex(), 1);
-    EXPECT_TRUE (f.layer (0).releasing);
+    ASSERT_EQ (velmora::StageProbe::activeLayerIndex (f), 1);
+    EXPECT_TRUE (velmora::StageProbe::layer (f, 0).releasing);
 
     engine.engine.requestRefreeze();
     engine.block();
-    EXPECT_TRUE (f.capturePending()); // both slots busy
-    EXPECT_EQ (f.activeLayerIndex(), 1);
-    EXPECT_EQ (f.layer (0).releaseStep, f.forcedReleaseStep());
-    EXPECT_FALSE (f.layer (1).releasing);
+    EXPECT_TRUE (velmora::StageProbe::capturePending (f)); // both slots busy
+    EXPECT_EQ (velmora::StageProbe::activeLayerIndex (f), 1);
+    EXPECT_EQ (velmora::StageProbe::layer (f, 0).releaseStep, velmora::StageProbe::forcedReleaseStep (f));
+    EXPECT_FALSE (velmora::StageProbe::layer (f, 1).releasing);
 
     int waited = 1;
-    while (f.capturePending() && waited < 10)
+    while (velmora::StageProbe::capturePending (f) && waited < 10)
     {
         engine.block();
         ++waited;
     }
     EXPECT_LE (waited * EngineDriver::blockSize, (int) (0.03 * EngineDriver::sampleRate) + EngineDriver::blockSize);
-    EXPECT_EQ (f.activeLayerIndex(), 0);
-    EXPECT_TRUE (f.layer (0).active);
-    EXPECT_FALSE (f.layer (0).releasing);
-    EXPECT_TRUE (f.layer (1).releasing);
-    EXPECT_EQ (f.layer (1).releaseStep, f.normalReleaseStep());
+    EXPECT_EQ (velmora::StageProbe::activeLayerIndex (f), 0);
+    EXPECT_TRUE (velmora::StageProbe::layer (f, 0).active);
+    EXPECT_FALSE (velmora::StageProbe::layer (f, 0).releasing);
+    EXPECT_TRUE (velmora::StageProbe::layer (f, 1).releasing);
+    EXPECT_EQ (velmora::StageProbe::layer (f, 1).releaseStep, velmora::StageProbe::normalReleaseStep (f));
 
     engine.run (1.5);
     const auto largestStep = [this] (double from, double to)
@@ -255,22 +255,22 @@ TEST_F (FreezeTest, UnfreezeThawsTheLayerWhichDecaysWithItsCapturedSettingsAndRe
     freeze (true);
     engine.run (3.5); // past the level matching
     engine.noiseLevel = 0.0f;
-    const float capturedDamping = velmora::StageProbe::dampingCoefficient (f.layer (0).network);
+    const float capturedDamping = velmora::StageProbe::dampingCoefficient (velmora::StageProbe::layer (f, 0).network);
 
     engine.set ("decay", 20.0f);
     engine.set ("damping", 3000.0f);
     freeze (false);
     const double t0 = engine.now();
     engine.blocks (4);
-    EXPECT_FALSE (f.isFrozen());
-    EXPECT_NEAR (f.layer (0).freezeAmount.getCurrentValue(), 1.0f - 2048.0f / 2400.0f, 1.0e-4f);
+    EXPECT_FALSE (velmora::StageProbe::isFrozen (f));
+    EXPECT_NEAR (velmora::StageProbe::layer (f, 0).freezeAmount.getCurrentValue(), 1.0f - 2048.0f / 2400.0f, 1.0e-4f);
     engine.block(); // 2560 samples: past the 50 ms ramp
-    EXPECT_EQ (f.layer (0).freezeAmount.getCurrentValue(), 0.0f);
-    EXPECT_FALSE (f.layer (0).freezeAmount.isSmoothing());
-    EXPECT_EQ (f.liveInputGain(), 1.0f);
+    EXPECT_EQ (velmora::StageProbe::layer (f, 0).freezeAmount.getCurrentValue(), 0.0f);
+    EXPECT_FALSE (velmora::StageProbe::layer (f, 0).freezeAmount.isSmoothing());
+    EXPECT_EQ (velmora::StageProbe::liveInputGain (f), 1.0f);
 
-    EXPECT_EQ (velmora::StageProbe::decaySeconds (f.layer (0).network), 2.0f);
-    EXPECT_EQ (velmora::StageProbe::dampingCoefficient (f.layer (0).network), capturedDamping);
+    EXPECT_EQ (velmora::StageProbe::decaySeconds (velmora::StageProbe::layer (f, 0).network), 2.0f);
+    EXPECT_EQ (velmora::StageProbe::dampingCoefficient (velmora::StageProbe::layer (f, 0).network), capturedDamping);
     EXPECT_EQ (velmora::StageProbe::decaySeconds (velmora::StageProbe::liveNetwork (engine.engine)), 20.0f);
 
     engine.run (1.2);
@@ -279,13 +279,13 @@ TEST_F (FreezeTest, UnfreezeThawsTheLayerWhichDecaysWithItsCapturedSettingsAndRe
     RecordProperty ("thawedDecaySeconds", std::to_string (measuredDecay));
 
     float lastPeak = 1.0f;
-    while (f.layer (0).active && engine.now() < t0 + 15.0)
+    while (velmora::StageProbe::layer (f, 0).active && engine.now() < t0 + 15.0)
     {
-        lastPeak = f.layer (0).blockPeak;
+        lastPeak = velmora::StageProbe::layer (f, 0).blockPeak;
         engine.block();
     }
-    ASSERT_FALSE (f.layer (0).active);
-    EXPECT_LT (f.layer (0).blockPeak, 1.0e-5f);
+    ASSERT_FALSE (velmora::StageProbe::layer (f, 0).active);
+    EXPECT_LT (velmora::StageProbe::layer (f, 0).blockPeak, 1.0e-5f);
     EXPECT_GE (lastPeak, 1.0e-5f); // the first quiet block retires it
     const double retiredAt = engine.now();
     engine.run (0.2);
@@ -300,9 +300,9 @@ TEST_F (FreezeTest, AnEmptyBlockDoesNotRetireAThawingLayer)
     engine.run (1.5);
     freeze (false);
     engine.run (0.2);
-    ASSERT_TRUE (f.layer (0).active);
+    ASSERT_TRUE (velmora::StageProbe::layer (f, 0).active);
     engine.process (0);
-    EXPECT_TRUE (f.layer (0).active);
+    EXPECT_TRUE (velmora::StageProbe::layer (f, 0).active);
 }
 
 TEST_F (FreezeTest, LevelMatchingOnlyAttenuatesAndStopsAfterThreeSeconds)
@@ -315,7 +315,7 @@ TEST_F (FreezeTest, LevelMatchingOnlyAttenuatesAndStopsAfterThreeSeconds)
     int changesAfterStop = 0;
     engine.run (4.0, [&]
     {
-        const auto& layer = f.layer (0);
+        const auto& layer = velmora::StageProbe::layer (f, 0);
         EXPECT_GE (layer.correctionL, 0.25f);
         EXPECT_LE (layer.correctionL, 1.0f);
         EXPECT_GE (layer.correctionR, 0.25f);
@@ -325,7 +325,7 @@ TEST_F (FreezeTest, LevelMatchingOnlyAttenuatesAndStopsAfterThreeSeconds)
         lastL = layer.correctionL;
         lastR = layer.correctionR;
     });
-    EXPECT_EQ (f.layer (0).correctionCountdown, 0);
+    EXPECT_EQ (velmora::StageProbe::layer (f, 0).correctionCountdown, 0);
     EXPECT_EQ (changesAfterStop, 0);
     EXPECT_LT (lastL, 1.0f); // it did adapt
 }
@@ -335,10 +335,10 @@ TEST_F (FreezeTest, ACaptureRightAfterPrepareHoldsTheLowestCorrection)
     engine.noiseLevel = 0.3f;
     freeze (true);
     engine.run (3.2);
-    ASSERT_TRUE (f.layer (0).active);
-    EXPECT_EQ (f.layer (0).targetPowerL, 0.0f);
-    EXPECT_NEAR (f.layer (0).correctionL, 0.25f, 1.0e-3f);
-    EXPECT_NEAR (f.layer (0).correctionR, 0.25f, 1.0e-3f);
+    ASSERT_TRUE (velmora::StageProbe::layer (f, 0).active);
+    EXPECT_EQ (velmora::StageProbe::layer (f, 0).targetPowerL, 0.0f);
+    EXPECT_NEAR (velmora::StageProbe::layer (f, 0).correctionL, 0.25f, 1.0e-3f);
+    EXPECT_NEAR (velmora::StageProbe::layer (f, 0).correctionR, 0.25f, 1.0e-3f);
 }
 
 TEST_F (FreezeTest, ClearFlushesLayersAndStashButStaysFrozen)
@@ -347,22 +347,22 @@ TEST_F (FreezeTest, ClearFlushesLayersAndStashButStaysFrozen)
     engine.run (1.0);
     freeze (true);
     engine.run (0.5);
-    ASSERT_TRUE (f.stashRunning());
+    ASSERT_TRUE (velmora::StageProbe::stashRunning (f));
     engine.engine.requestClear();
     engine.blocks (3); // past the 20 ms fade
-    EXPECT_TRUE (f.isFrozen());
-    EXPECT_FALSE (f.layer (0).active);
-    EXPECT_FALSE (f.layer (1).active);
-    EXPECT_FALSE (f.stashRunning());
-    EXPECT_EQ (f.activeLayerIndex(), -1);
-    EXPECT_FALSE (f.capturePending());
+    EXPECT_TRUE (velmora::StageProbe::isFrozen (f));
+    EXPECT_FALSE (velmora::StageProbe::layer (f, 0).active);
+    EXPECT_FALSE (velmora::StageProbe::layer (f, 1).active);
+    EXPECT_FALSE (velmora::StageProbe::stashRunning (f));
+    EXPECT_EQ (velmora::StageProbe::activeLayerIndex (f), -1);
+    EXPECT_FALSE (velmora::StageProbe::capturePending (f));
     EXPECT_EQ (velmora::StageProbe::clearGain (engine.engine), 1.0f);
 
     const double from = engine.now();
     engine.run (0.5);
     EXPECT_EQ (EngineDriver::peak (engine.frozen, from, engine.now()), 0.0f);
     EXPECT_EQ (EngineDriver::peak (engine.wet, from, engine.now()), 0.0f);
-    EXPECT_FALSE (f.layer (0).active);
+    EXPECT_FALSE (velmora::StageProbe::layer (f, 0).active);
 }
 
 TEST_F (FreezeTest, PreparingWhileFrozenLeavesTheEngineFrozenWithoutALayer)
@@ -372,15 +372,15 @@ TEST_F (FreezeTest, PreparingWhileFrozenLeavesTheEngineFrozenWithoutALayer)
     {
         freeze (true, c.mode);
         engine.prepare();
-        EXPECT_TRUE (f.isFrozen());
-        EXPECT_EQ (f.isDual(), c.mode == 1);
-        EXPECT_EQ (f.activeLayerIndex(), -1);
-        EXPECT_EQ (f.liveInputGain(), c.liveGain);
+        EXPECT_TRUE (velmora::StageProbe::isFrozen (f));
+        EXPECT_EQ (velmora::StageProbe::isDual (f), c.mode == 1);
+        EXPECT_EQ (velmora::StageProbe::activeLayerIndex (f), -1);
+        EXPECT_EQ (velmora::StageProbe::liveInputGain (f), c.liveGain);
 
         engine.noiseLevel = 0.3f;
         engine.run (0.5);
-        EXPECT_FALSE (f.layer (0).active);
-        EXPECT_FALSE (f.layer (1).active);
+        EXPECT_FALSE (velmora::StageProbe::layer (f, 0).active);
+        EXPECT_FALSE (velmora::StageProbe::layer (f, 1).active);
         EXPECT_EQ (EngineDriver::peak (engine.frozen, 0.0, engine.now()), 0.0f);
         EXPECT_EQ (EngineDriver::peak (engine.wet, 0.0, engine.now()) > 0.0f, c.wetAnswers) << "mode " << c.mode;
         freeze (false);

@@ -23,6 +23,18 @@ struct StageProbe
     static bool clearRunning (const Engine& e) noexcept { return e.clearFade.pending; }
     static float clearGain (const Engine& e) noexcept { return e.clearFade.gain; }
 
+    // The freeze engine.
+    static bool isFrozen (const FreezeEngine& f) noexcept { return f.frozen; }
+    static bool isDual (const FreezeEngine& f) noexcept { return f.dualFreeze; }
+    static int activeLayerIndex (const FreezeEngine& f) noexcept { return f.activeLayer; }
+    static bool capturePending (const FreezeEngine& f) noexcept { return f.captureRequested; }
+    static bool stashRunning (const FreezeEngine& f) noexcept { return f.stashActive; }
+    static const FrozenLayer& layer (const FreezeEngine& f, int index) noexcept { return f.layers[(size_t) index]; }
+    static float liveInputGain (const FreezeEngine& f) noexcept { return f.liveGain.getCurrentValue(); }
+    static bool liveInputRamping (const FreezeEngine& f) noexcept { return f.liveGain.isSmoothing(); }
+    static float normalReleaseStep (const FreezeEngine& f) noexcept { return f.releaseStep; }
+    static float forcedReleaseStep (const FreezeEngine& f) noexcept { return f.fastReleaseStep; }
+
     // The network.
     static int length (const Fdn& f) noexcept { return f.length; }
     static int& writeIndex (Fdn& f) noexcept { return f.writeIndex; }
