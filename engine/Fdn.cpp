@@ -77,11 +77,17 @@ void Fdn::prepare (double newSampleRate)
     lfoUsed = lfoAhead;
     lfoBatch = false;
     snapDelays = true;
+    hasConfig = false;
     updateBlockLimit();
 }
 
 void Fdn::configure (const Config& config) noexcept
 {
+    if (hasConfig && config == configured)
+        return;
+    configured = config;
+    hasConfig = true;
+
     const auto fs = sampleRate;
     const auto f = (float) fs;
 
@@ -253,6 +259,8 @@ void Fdn::copyFrom (const Fdn& other) noexcept
     modulationDepth = other.modulationDepth;
     normalisation = other.normalisation;
     snapDelays = other.snapDelays;
+    configured = other.configured;
+    hasConfig = other.hasConfig;
     lfoUsed = lfoAhead;
     lfoBatch = false;
     updateBlockLimit();

@@ -54,9 +54,15 @@ public:
         float decaySeconds = 4.0f; // time to fall by 60 dB
         double dampingHz = initialDampingHz;
         float modulation = 0.0f; // 0 ... 1
+
+        bool operator== (const Config& other) const noexcept
+        {
+            return size == other.size && decaySeconds == other.decaySeconds && dampingHz == other.dampingHz && modulation == other.modulation;
+        }
     };
 
     void prepare (double sampleRate);
+    // Recomputes the delays and gains only when the settings changed.
     void configure (const Config& config) noexcept;
 
     // The outputs of the next `count` samples (at most readAhead()), from what
@@ -140,6 +146,9 @@ private:
     float modulationDepth = 0.0f;
     float normalisation = 1.0f;
     bool snapDelays = true;
+    // The settings the delays and gains were last computed for, if any since prepare.
+    Config configured;
+    bool hasConfig = false;
     // The line values of the samples read and not yet written.
     alignas (16) float pending[maxBlock][numLines] {};
 };

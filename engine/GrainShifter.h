@@ -162,7 +162,7 @@ public:
 
     // Left and right together: the same results as two processSample calls,
     // with the taps computed once while the two run in step (they always do
-    // in the processor: prepared, flushed and retuned together).
+    // in the engine: prepared, reset and retuned together).
     static void processPair (GrainShifter& left, GrainShifter& right, float xL, float xR, float& yL, float& yR) noexcept
     {
         if (! left.inStepWith (right))

@@ -40,8 +40,11 @@ struct SvfFilter
         update();
     }
 
+    // The coefficients cost a tan(): unchanged, they stay.
     void setCutoffFrequency (float hz) noexcept
     {
+        if (hz == cutoff)
+            return;
         cutoff = hz;
         update();
     }

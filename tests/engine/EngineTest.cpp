@@ -261,7 +261,7 @@ TEST (EngineTest, ClearFadesForTwentyMillisecondsThenSilences)
         rig.engine->requestClear();
         const auto out = rig.run (rig.silence (0.05));
         const auto fade = (size_t) (0.02 * rate);
-        // Still sounding, fading, just before the end of the fade; silent from the flush on.
+        // Still sounding, fading, just before the end of the fade; silent once everything is emptied.
         EXPECT_GT (std::abs (out[0][fade - 40]) + std::abs (out[0][fade - 41]), 0.0f) << rate;
         EXPECT_LT (rmsDb (out[0], fade - 100, fade - 2), rmsDb (out[0], 0, 100) - 20.0) << rate;
         for (size_t i = fade + 1; i < out[0].size(); ++i)

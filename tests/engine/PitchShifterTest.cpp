@@ -203,7 +203,7 @@ TEST (PitchShifters, FlushRestartsLikeAFreshInstance)
     for (const Mode mode : { Mode::grains, Mode::vocoder })
     {
         const auto fresh = shift (mode, 0.5f, input);
-        std::vector<float> flushed, silence;
+        std::vector<float> afterReset, silence;
         const auto afterFlushes = [&] (auto shifter)
         {
             shifter.prepare (fs);
@@ -212,14 +212,14 @@ TEST (PitchShifters, FlushRestartsLikeAFreshInstance)
             shifter.reset();
             silence = run (shifter, std::vector<float> (10000, 0.0f));
             shifter.reset();
-            flushed = run (shifter, input);
+            afterReset = run (shifter, input);
         };
         if (mode == Mode::grains)
             afterFlushes (GrainShifter {});
         else
             afterFlushes (VocoderShifter {});
         EXPECT_EQ (silence, std::vector<float> (10000, 0.0f)) << name (mode);
-        EXPECT_EQ (flushed, fresh) << name (mode);
+        EXPECT_EQ (afterReset, fresh) << name (mode);
     }
 }
 
@@ -284,10 +284,6 @@ TEST (VocoderShifter, FirstHopIsSilentAndSilenceStaysSilent)
     EXPECT_EQ (shift (Mode::vocoder, 0.25f, std::vector<float> (20000, 0.0f)), std::vector<float> (20000, 0.0f));
 }
 
-// A shifter nobody listens to defers its resynthesis; when it is wanted
-// again, every sample must be what a shifter that never stopped plays.
-// Stretches shorter than a hop, a few frames, exactly the overlap and far
-// beyond it, through silent frames and across a flush.
 // Unheard, a shifter only keeps its input; heard again, it rebuilds its last
 // eight frames from that input, starting afresh. Without a frame in between
 // it goes on exactly; otherwise it plays at the level a shifter heard all

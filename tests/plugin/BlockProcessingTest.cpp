@@ -236,7 +236,7 @@ TEST_F (BlockProcessingTest, ClearFadesTheTailWithin20msAndRestartsFromSilence)
     const auto input = noise (4800, 0.5f);
     const auto out = run ({ input, input }, 64);
 
-    // 960 fade samples, then the flush; new input needs the 20 ms pre-delay to reach the tank.
+    // 960 fade samples, then everything is emptied; new input needs the 20 ms pre-delay to reach the tank.
     double wetBefore = 0.0;
     for (size_t i = 0; i < 900; ++i)
         wetBefore += std::abs (out[0][i] - 0.5f * input[i]);
