@@ -5,6 +5,7 @@
 
 #include "engine/DelayLine.h"
 #include "engine/Lanes.h"
+#include "engine/RunLength.h"
 
 namespace velmora
 {
@@ -40,7 +41,7 @@ public:
     // The damping a network has until it is first configured.
     static constexpr double initialDampingHz = 9000.0;
     // The longest block read() and write() take at once.
-    static constexpr int maxBlock = 128;
+    static constexpr int maxBlock = longestRun;
 
     // The modulation is computed a few samples ahead, phases and sines of all
     // lines in one pass: the sine polynomials then run side by side on SIMD

@@ -36,9 +36,6 @@ public:
     using FrequencySmoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative>;
 
     static constexpr double glideSeconds = 0.02;
-    // The longest block process() takes at once.
-    static constexpr int maxBlock = 128;
-
     // Block settings in plain units, already within their ranges.
     struct Config
     {

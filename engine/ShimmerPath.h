@@ -7,6 +7,7 @@
 #include "engine/VocoderShifter.h"
 
 #include "engine/Magnitude.h"
+#include "engine/RunLength.h"
 #include "engine/SvfFilter.h"
 
 #include <algorithm>
@@ -34,7 +35,7 @@ public:
     // Blooms this short are off.
     static constexpr float shortestBloomSeconds = 0.005f;
     // The longest block process() takes at once.
-    static constexpr int maxBlock = 128;
+    static constexpr int maxBlock = longestRun;
 
     enum class Shifter
     {
