@@ -7,7 +7,7 @@
 
 #include "engine/Engine.h"
 #include "tests/support/StageProbe.h"
-#include "processor/ParameterTable.h"
+#include "parameters/ParameterTable.h"
 #include "processor/VelmoraProcessor.h"
 #include "tools/PinkNoise.h"
 
@@ -91,7 +91,7 @@ void BM_DefaultSettingsSmallBlocks (benchmark::State& state)
 void BM_VocoderMode (benchmark::State& state)
 {
     auto bench = std::make_unique<Bench>();
-    bench->settings.shifter = 1.0f;
+    bench->settings.shifter = velmora::Shifter::vocoder;
     bench->prepareAndWarmUp();
     bench->run (state);
 }
@@ -100,9 +100,9 @@ void BM_VocoderMode (benchmark::State& state)
 void BM_DualFrozenTwoLayers (benchmark::State& state)
 {
     auto bench = std::make_unique<Bench>();
-    bench->settings.freezeMode = 1.0f;
+    bench->settings.freezeMode = velmora::FreezeMode::dual;
     bench->prepareAndWarmUp();
-    bench->settings.freeze = 1.0f;
+    bench->settings.freeze = true;
     for (int i = 0; i < 100; ++i)
     {
         bench->buffer.clear();

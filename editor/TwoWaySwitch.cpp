@@ -3,11 +3,20 @@
 #include "kit/Fonts.h"
 #include "kit/LookAndFeel.h"
 #include "kit/Palette.h"
+#include "parameters/ParameterTable.h"
+
+#include <algorithm>
 
 namespace
 {
 // A full travel in 8 frames at 60 Hz.
 constexpr float thumbStep = 1.0f / 7.2f;
+
+velmora::Range rangeOf (const juce::RangedAudioParameter& parameter)
+{
+    const auto& range = parameter.getNormalisableRange();
+    return { range.start, range.end };
+}
 } // namespace
 
 TwoWaySwitch::TwoWaySwitch (juce::RangedAudioParameter& parameter, juce::String left, juce::String right)
@@ -15,7 +24,7 @@ TwoWaySwitch::TwoWaySwitch (juce::RangedAudioParameter& parameter, juce::String 
       rightText (std::move (right)),
       leftTextWidth (vantel::Fonts::glyphWidth (getLabelFont(), leftText)),
       rightTextWidth (vantel::Fonts::glyphWidth (getLabelFont(), rightText)),
-      attachment (parameter, [this] (float value) { valueChanged (value); }, nullptr)
+      attachment (parameter, [this, range = rangeOf (parameter)] (float value) { choiceChanged (Parameters::choiceIndex (range, value)); }, nullptr)
 {
     fade.onChange = [this] { repaint(); };
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
@@ -44,9 +53,9 @@ juce::Point<float> TwoWaySwitch::getTrack() const
              ((float) getHeight() - trackHeight) * 0.5f };
 }
 
-void TwoWaySwitch::valueChanged (float newValue)
+void TwoWaySwitch::choiceChanged (int choice)
 {
-    index = juce::roundToInt (newValue) >= 1 ? 1 : 0;
+    index = std::min (choice, 1);
 
     if (! juce::approximatelyEqual (thumb, (float) index))
         startTimerHz (60);

@@ -45,7 +45,7 @@ public:
     void timerCallback() override;
 
 private:
-    void valueChanged (float newValue);
+    void choiceChanged (int choice);
 
     juce::String leftText, rightText;
     float leftTextWidth, rightTextWidth; // measured once: texts and font never change

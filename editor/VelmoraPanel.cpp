@@ -72,7 +72,7 @@ VelmoraPanel::VelmoraPanel (VelmoraProcessor& p)
     unfreezeButton.setMouseCursor (juce::MouseCursor::PointingHandCursor);
 
     freezeAttachment = std::make_unique<juce::ParameterAttachment> (
-        Parameters::in (processor.apvts, Parameters::Handle::freeze), [this] (float value) { freezeChanged (value); }, nullptr);
+        Parameters::in (processor.apvts, Parameters::Handle::freeze), [this] (float value) { freezeChanged (Parameters::isOn (value)); }, nullptr);
 
     // The button never toggles itself; its state only mirrors the parameter.
     freezeButton.onClick = [this]
@@ -94,7 +94,7 @@ VelmoraPanel::VelmoraPanel (VelmoraProcessor& p)
 
     pitchAttachment = std::make_unique<juce::ParameterAttachment> (
         Parameters::in (processor.apvts, Parameters::Handle::pitch),
-        [this] (float value) { pitchBox.setSelectedId (juce::roundToInt (value) + 1, juce::dontSendNotification); },
+        [this] (float value) { pitchBox.setSelectedId (Parameters::choiceIndex (Parameters::Handle::pitch, value) + 1, juce::dontSendNotification); },
         nullptr);
     pitchBox.onChange = [this]
     {
@@ -162,9 +162,8 @@ void VelmoraPanel::setUpKnob (vantel::Knob& knob, const KnobPlace& place)
     addAndMakeVisible (knob);
 }
 
-void VelmoraPanel::freezeChanged (float value)
+void VelmoraPanel::freezeChanged (bool frozen)
 {
-    const auto frozen = value > 0.5f;
     freezeButton.setToggleState (frozen, juce::dontSendNotification);
     unfreezeButton.setEnabled (frozen);
 

@@ -44,7 +44,7 @@ private:
     void placeKnobs();
     juce::Rectangle<int> columnArea (PanelColumn) const;
     juce::Rectangle<int> knobsIn (PanelColumn) const;
-    void freezeChanged (float value);
+    void freezeChanged (bool frozen);
 
     VelmoraProcessor& processor;
     vantel::Logo logo;

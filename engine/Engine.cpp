@@ -1,14 +1,10 @@
 #include "engine/Engine.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace velmora
 {
-namespace
-{
-bool onFromTwoWay (float value) noexcept { return juce::roundToInt (Settings::twoWayRange.clamp (value)) == 1; }
-} // namespace
-
 // Every setting within its range, once, in the units the stages take. The
 // low cut stays cutGapHz below the high cut, and both within 20 Hz ... 0.45 fs.
 Engine::Configs Engine::decode() const noexcept
@@ -20,15 +16,15 @@ Engine::Configs Engine::decode() const noexcept
     const float lowCut = Settings::lowCutRange.clamp (s.lowCutHz);
     const float highCut = Settings::highCutRange.clamp (s.highCutHz);
     const auto percent = [] (float x) { return Settings::percentRange.clamp (x) * 0.01f; };
-    const auto& interval = pitchIntervals[juce::roundToInt (Settings::pitchRange.clamp (s.pitch))];
+    const auto& interval = pitchIntervals[std::clamp ((int) s.pitch, 0, numPitchIntervals - 1)];
 
     Configs c;
     c.input = { Settings::preDelayRange.clamp (s.preDelayMs), limitCutoff (std::min (lowCut, highCut - Settings::cutGapHz)), limitCutoff (highCut) };
     c.network = { percent (s.sizePercent), Settings::decayRange.clamp (s.decaySeconds),
                   std::min ((double) Settings::dampingRange.clamp (s.dampingHz), frequencyLimit), percent (s.modulationPercent) };
     c.shimmer = { pitchRatio (interval), Settings::bloomRange.clamp (s.bloomSeconds),
-                  onFromTwoWay (s.shifter) ? ShimmerPath::Shifter::vocoder : ShimmerPath::Shifter::grains, frequencyLimit };
-    c.freeze = { s.freeze > 0.5f, onFromTwoWay (s.freezeMode) ? FreezeEngine::Mode::dual : FreezeEngine::Mode::single };
+                  s.shifter, frequencyLimit };
+    c.freeze = { s.freeze, s.freezeMode };
     c.shimmerGain = percent (s.shimmerPercent) * fullShimmer;
     c.mix = percent (s.mixPercent);
     c.output = juce::Decibels::decibelsToGain (Settings::outputRange.clamp (s.outputDb));
@@ -286,7 +282,7 @@ float Engine::peakOf (const Channels& io, int numSamples) noexcept
 
 bool Engine::staysAsleep (float inputPeak) const noexcept
 {
-    return sleepAllowed && inputPeak < sleepThreshold && ! (settings.freeze > 0.5f) && ! clearRequested.load();
+    return sleepAllowed && inputPeak < sleepThreshold && ! settings.freeze && ! clearRequested.load();
 }
 
 // Looking at every buffer costs about a block's worth of work, so only every

@@ -4,6 +4,7 @@
 
 #include "engine/Fdn.h"
 #include "engine/FrozenLayer.h"
+#include "engine/Settings.h"
 
 #include <algorithm>
 #include <array>
@@ -36,11 +37,7 @@ public:
     static constexpr float silentPeak = 1.0e-5f;
     static constexpr int maxBlock = Fdn::maxBlock;
 
-    enum class Mode
-    {
-        single,
-        dual
-    };
+    using Mode = FreezeMode;
 
     struct Config
     {

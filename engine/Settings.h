@@ -12,9 +12,32 @@ struct Range
     constexpr float clamp (float x) const noexcept { return x < min ? min : (max < x ? max : x); }
 };
 
-// Everything the engine is told once per block, in plain units. The ranges are
-// the spans the engine works within; the plug-in's parameters take theirs from
-// here, and the engine clamps to them.
+// The shimmer's interval: an index into pitchIntervals.
+enum class Interval
+{
+    twoOctavesDown,
+    octaveDown
+};
+static_assert ((int) Interval::octaveDown == numPitchIntervals - 1, "one interval per entry of pitchIntervals");
+
+// How the shimmer path shifts the tail.
+enum class Shifter
+{
+    grains,
+    vocoder
+};
+
+// Single holds the whole tail; Dual holds it and lets the live reverb go on over it.
+enum class FreezeMode
+{
+    single,
+    dual
+};
+
+// Everything the engine is told once per block: numbers in plain units, choices
+// typed. The ranges are the spans the engine works within; the plug-in's
+// parameters take theirs from here, and the engine clamps to them. A choice's
+// range spans its indices.
 struct Settings
 {
     float preDelayMs = 0.0f;
@@ -22,15 +45,15 @@ struct Settings
     float decaySeconds = 0.0f;
     float dampingHz = 0.0f;
     float modulationPercent = 0.0f;
-    float pitch = 0.0f; // index into pitchIntervals
+    Interval pitch = Interval::twoOctavesDown;
     float shimmerPercent = 0.0f;
     float lowCutHz = 0.0f;
     float highCutHz = 0.0f;
     float mixPercent = 0.0f;
     float outputDb = 0.0f;
-    float shifter = 0.0f; // 0 grains, 1 vocoder
-    float freeze = 0.0f; // on above 0.5
-    float freezeMode = 0.0f; // 0 single, 1 dual
+    Shifter shifter = Shifter::grains;
+    bool freeze = false;
+    FreezeMode freezeMode = FreezeMode::single;
     float bloomSeconds = 0.0f;
     float duckPercent = 0.0f;
     float widthPercent = 0.0f;

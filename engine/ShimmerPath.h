@@ -8,6 +8,7 @@
 
 #include "engine/Magnitude.h"
 #include "engine/RunLength.h"
+#include "engine/Settings.h"
 #include "engine/SvfFilter.h"
 
 #include <algorithm>
@@ -37,11 +38,7 @@ public:
     // The longest block process() takes at once.
     static constexpr int maxBlock = longestRun;
 
-    enum class Shifter
-    {
-        grains,
-        vocoder
-    };
+    using Shifter = velmora::Shifter;
 
     // Block settings in plain units, already within their ranges.
     struct Config

@@ -2,7 +2,9 @@
 
 #include "editor/VelmoraEditor.h"
 #include "kit/InstanceAccent.h"
-#include "processor/StateFormat.h"
+#include "state/StateFormat.h"
+#include "state/StateMigration.h"
+#include "state/StateReader.h"
 
 VelmoraProcessor::VelmoraProcessor (juce::File userPresetFolder)
     : juce::AudioProcessor (BusesProperties()
@@ -54,6 +56,56 @@ void VelmoraProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
 
     for (int ch = 2; ch < channels; ++ch)
         buffer.clear (ch, 0, numSamples);
+}
+
+void VelmoraProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    auto state = apvts.copyState();
+    if (! state.isValid())
+        return;
+    presets.addTo (state);
+    if (const auto xml = state.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void VelmoraProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    auto tree = velmora::readStateBlob (data, sizeInBytes);
+    if (! tree.isValid() || ! tree.getType().toString().equalsIgnoreCase (apvts.state.getType().toString()))
+        return;
+
+    // A state without a hue keeps this instance's colour.
+    namespace InstanceAccent = vantel::InstanceAccent;
+    const auto& hueId = InstanceAccent::propertyId;
+    if (! tree.hasProperty (hueId))
+    {
+        if (apvts.state.hasProperty (hueId))
+            tree.setProperty (hueId, apvts.state.getProperty (hueId), nullptr);
+        else
+            tree.setProperty (hueId, (double) InstanceAccent::randomHue(), nullptr);
+    }
+    accentHue.store (InstanceAccent::read (tree));
+
+    velmora::upgradeState (tree);
+
+    presets.keepWhatPresetsLeave (tree);
+    // The preset bar's properties live with the preset manager, not in the parameter tree.
+    const auto presetProperties = tree.createCopy();
+    for (const auto* property : { velmora::PresetProperties::name, velmora::PresetProperties::changed, velmora::PresetProperties::mixLock })
+        tree.removeProperty (property, nullptr);
+
+    // A parameter the state does not mention keeps its current value (the
+    // parameter tree would otherwise reset it to its default).
+    for (auto* parameter : getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            if (! tree.getChildWithProperty (velmora::StateFormat::idProperty, ranged->paramID).isValid())
+                tree.appendChild (juce::ValueTree (velmora::StateFormat::parameterType,
+                                                   { { velmora::StateFormat::idProperty, ranged->paramID },
+                                                     { velmora::StateFormat::valueProperty, ranged->convertFrom0to1 (ranged->getValue()) } }),
+                                  nullptr);
+
+    apvts.replaceState (tree);
+    presets.restoreFrom (presetProperties);
 }
 
 juce::AudioProcessorEditor* VelmoraProcessor::createEditor()

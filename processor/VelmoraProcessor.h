@@ -5,8 +5,8 @@
 #include <atomic>
 
 #include "engine/Engine.h"
-#include "processor/ParameterTable.h"
-#include "processor/PresetManager.h"
+#include "parameters/ParameterTable.h"
+#include "presets/PresetManager.h"
 
 // The plug-in as a host sees it: identity, buses, parameters, saved state and
 // the editor. Once per block it reads the parameters into the engine's
@@ -48,9 +48,6 @@ public:
 
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
-
-    // Brings a state of any earlier version to the current one.
-    static void upgradeState (juce::ValueTree& state);
 
     // The editor's CLEAR, and FREEZE pressed while frozen: taken at the start of the next block.
     void requestClear() noexcept { engine.requestClear(); }

@@ -15,7 +15,7 @@ python3 - "$corpus" build-fuzz/state.dict <<'PY'
 import re, struct, sys, os
 corpus, dictionary = sys.argv[1], sys.argv[2]
 # The state's magic and names, as the plug-in defines them.
-state_format = open('processor/StateFormat.h').read()
+state_format = open('state/StateFormat.h').read()
 magic = int(re.search(r'magic = (0x[0-9a-fA-F]+)', state_format).group(1), 16)
 names = re.findall(r'= "([^"]+)"', state_format)
 names += re.findall(r'propertyId \{ "([^"]+)"', open('kit/InstanceAccent.h').read())

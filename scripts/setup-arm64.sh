@@ -2,7 +2,10 @@
 # Installs what the arm64 cross build (scripts/build-cross.sh arm64) needs on a Debian
 # 12 machine of another architecture: Debian's cross toolchain, user-mode
 # emulation for the tests, and the :arm64 libraries the plug-in, its tests and
-# the package's Depends are built against. Idempotent; run as root or through sudo.
+# the package's Depends are built against. scripts/setup.sh runs it. It adds arm64
+# to dpkg's architectures, and since libc6:arm64 must be the same version as the
+# system's libc6, installing it can upgrade the system's libc6. Idempotent; run
+# as root or through sudo.
 set -euo pipefail
 
 native=(crossbuild-essential-arm64 qemu-user-static dpkg-dev)

@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build, the tests, the tools and the
-# benchmarks need. Idempotent; run as root (or through sudo) on Debian 12.
+# benchmarks need, and on a machine that is not arm64 the arm64 cross build's
+# (scripts/setup-arm64.sh, which adds the arm64 architecture to dpkg and can
+# upgrade the system's libc6 to match libc6:arm64). Idempotent; run as root (or
+# through sudo) on Debian 12. Nothing else changes the system: the tests
+# install nothing.
 set -euo pipefail
 
 packages=(
@@ -24,13 +28,16 @@ done
 
 if [ ${#missing[@]} -eq 0 ]; then
     echo "setup: all packages present"
-    exit 0
+else
+    SUDO=""
+    if [ "$(id -u)" -ne 0 ]; then
+        SUDO="sudo"
+    fi
+    export DEBIAN_FRONTEND=noninteractive
+    $SUDO apt-get update -q
+    $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then
-    SUDO="sudo"
+if [ "$(dpkg --print-architecture)" != arm64 ]; then
+    "$(dirname "$0")/setup-arm64.sh"
 fi
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -q
-$SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -1,14 +1,13 @@
 #!/usr/bin/env bash
-# The arm64 build, checked on a machine of another architecture: sets up Debian's
-# cross toolchain and the :arm64 libraries, cross-builds in ./build-arm64, runs
-# the engine and plug-in suites (the golden renders among them) under qemu's
-# user-mode emulation, then builds velmora_<version>_arm64.deb and checks it
+# The arm64 build, checked on a machine of another architecture that
+# scripts/setup.sh has set up (Debian's cross toolchain, qemu and the :arm64
+# libraries): cross-builds in ./build-arm64, runs the engine and plug-in suites
+# (the golden renders among them) under qemu's user-mode emulation, then builds velmora_<version>_arm64.deb and checks it
 # with Debian's checkers. On an arm64 machine, scripts/test.sh does all of this natively.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/setup.sh
-scripts/setup-arm64.sh
 scripts/build-cross.sh arm64 --target velmora_engine_tests velmora_plugin_tests
 (cd build-arm64 && ctest -R '^(engine|plugin)$' --output-on-failure)
 scripts/package.sh --arch arm64

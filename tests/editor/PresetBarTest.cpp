@@ -8,11 +8,13 @@
 #include "kit/Knob.h"
 #include "kit/Palette.h"
 #include "kit/LookAndFeel.h"
-#include "processor/FactoryPresets.h"
+#include "presets/FactoryPresets.h"
 #include "processor/VelmoraProcessor.h"
 #include "tests/support/TemporaryFolder.h"
 
 using namespace velmora::test;
+
+using Parameters::Handle;
 
 namespace
 {
@@ -68,7 +70,7 @@ struct PresetBarFixture : testing::Test
 
     static void flush() { juce::MessageManager::getInstance()->runDispatchLoopUntil (20); }
 
-    float value (const char* id) { return plainValue (*processor.apvts.getParameter (id)); }
+    float value (Handle handle) { return plainValue (Parameters::in (processor.apvts, handle)); }
 
     // The menu's item IDs by text, as the bar builds them.
     std::map<juce::String, std::pair<int, bool>> menuItems()
@@ -128,7 +130,7 @@ TEST_F (PresetBarFixture, ArrowsStepThroughTheFactoryListAndWrap)
         EXPECT_EQ (bar().displayedName(), s.expected) << s.button;
         EXPECT_EQ (processor.presets.currentName(), s.expected);
     }
-    EXPECT_NEAR (value ("decay"), table[0].valueOr ("decay", 5.0f), 1.0e-3f);
+    EXPECT_NEAR (value (Handle::decay), table[0].valueOr (Handle::decay, 5.0f), 1.0e-3f);
     EXPECT_TRUE (messages.isEmpty());
 }
 
@@ -143,7 +145,7 @@ TEST_F (PresetBarFixture, MovingAKnobMarksTheNameChanged)
     EXPECT_EQ (bar().displayedName(), "Snare Plate") << "back at the preset's value";
 
     // Automation from the host marks it too.
-    setPlainValue (*processor.apvts.getParameter ("width"), 20.0f);
+    setPlainValue (Parameters::in (processor.apvts, Parameters::Handle::width), 20.0f);
     flush();
     EXPECT_EQ (bar().displayedName(), "Snare Plate *");
 }
@@ -188,7 +190,7 @@ TEST_F (PresetBarFixture, SaveAsAsksBeforeOverwritingAndRefusesBadNames)
         SCOPED_TRACE (c.name + (c.confirm ? " confirmed" : " declined"));
         questions.clear();
         messages.clear();
-        setPlainValue (*processor.apvts.getParameter ("decay"), decay += 1.0f);
+        setPlainValue (Parameters::in (processor.apvts, Parameters::Handle::decay), decay += 1.0f);
         nameAnswer = c.name;
         confirmAnswer = c.confirm;
         choose (juce::String::fromUTF8 ("Save As\xe2\x80\xa6"));
@@ -262,13 +264,13 @@ TEST_F (PresetBarFixture, TheLockKeepsMixAcrossLoads)
         }
         EXPECT_EQ (processor.presets.isMixLocked(), c.locked);
         EXPECT_EQ (dynamic_cast<juce::Button&> (barChild ("mixLockButton")).getToggleState(), c.locked);
-        setPlainValue (*processor.apvts.getParameter ("mix"), 66.0f);
+        setPlainValue (Parameters::in (processor.apvts, Parameters::Handle::mix), 66.0f);
         for (const auto* button : { "nextButton", "nextButton", "previousButton" })
         {
             clickBarButton (button);
             const auto* preset = velmora::findFactoryPreset (processor.presets.currentName());
             ASSERT_NE (preset, nullptr);
-            EXPECT_NEAR (value ("mix"), c.locked ? 66.0f : preset->valueOr ("mix", 35.0f), 1.0e-3f) << preset->name;
+            EXPECT_NEAR (value (Handle::mix), c.locked ? 66.0f : preset->valueOr (Handle::mix, 35.0f), 1.0e-3f) << preset->name;
             EXPECT_EQ (bar().displayedName(), preset->name);
         }
     }
@@ -277,7 +279,7 @@ TEST_F (PresetBarFixture, TheLockKeepsMixAcrossLoads)
 TEST_F (PresetBarFixture, RendersAt100And200Percent)
 {
     choose ("Endless Pad Hall");
-    setPlainValue (*processor.apvts.getParameter ("decay"), 10.0f);
+    setPlainValue (Parameters::in (processor.apvts, Parameters::Handle::decay), 10.0f);
     clickBarButton ("mixLockButton");
     for (const auto scale : { 1.0f, 2.0f })
     {

@@ -43,8 +43,8 @@ juce::Point<float> peakOf (const juce::Path& path)
 struct SpectrumFixture : testing::Test
 {
     VelmoraProcessor processor;
-    juce::RangedAudioParameter& lowCut = *processor.apvts.getParameter ("lowCut");
-    juce::RangedAudioParameter& highCut = *processor.apvts.getParameter ("highCut");
+    juce::RangedAudioParameter& lowCut = Parameters::in (processor.apvts, Parameters::Handle::lowCut);
+    juce::RangedAudioParameter& highCut = Parameters::in (processor.apvts, Parameters::Handle::highCut);
     std::unique_ptr<ShimmerSpectrum> spectrum = std::make_unique<ShimmerSpectrum> (processor);
 
     SpectrumFixture() { spectrum->setBounds (0, 0, 690, 203); }

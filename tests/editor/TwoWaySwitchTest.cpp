@@ -15,7 +15,7 @@ namespace
 struct SwitchFixture : testing::Test
 {
     VelmoraProcessor processor;
-    juce::RangedAudioParameter& shifter = *processor.apvts.getParameter ("shifter");
+    juce::RangedAudioParameter& shifter = Parameters::in (processor.apvts, Parameters::Handle::shifter);
     TwoWaySwitch sw { shifter, "GRAINS", "VOCODER" };
 
     SwitchFixture() { sw.setBounds (0, 0, 168, 26); }

@@ -54,7 +54,7 @@ struct PanelFixture : testing::Test
         return *c;
     }
 
-    juce::RangedAudioParameter& parameter (const char* id) { return *processor.apvts.getParameter (id); }
+    juce::RangedAudioParameter& parameter (Parameters::Handle handle) { return Parameters::in (processor.apvts, handle); }
 
     static int measured (const juce::String& text)
     {
@@ -195,7 +195,7 @@ TEST_F (PanelFixture, NarrowPanelProducesNoNegativeSizes)
 
 TEST_F (PanelFixture, FreezeTwiceFreezesThenAsksForANewLayer)
 {
-    auto& freeze = parameter ("freeze");
+    auto& freeze = parameter (Parameters::Handle::freeze);
     ParameterLog log (freeze);
 
     clickButton ("freezeButton");
@@ -213,7 +213,7 @@ TEST_F (PanelFixture, FreezeTwiceFreezesThenAsksForANewLayer)
 
 TEST_F (PanelFixture, ClearFlushesAndUnfreezesOnlyWhenFrozen)
 {
-    auto& freeze = parameter ("freeze");
+    auto& freeze = parameter (Parameters::Handle::freeze);
     ParameterLog log (freeze);
 
     clickButton ("clearButton");
@@ -237,7 +237,7 @@ TEST_F (PanelFixture, ClearFlushesAndUnfreezesOnlyWhenFrozen)
 
 TEST_F (PanelFixture, UnfreezeIsDisabledWhileNotFrozen)
 {
-    auto& freeze = parameter ("freeze");
+    auto& freeze = parameter (Parameters::Handle::freeze);
     auto& unfreeze = child<juce::Button> ("unfreezeButton");
     EXPECT_FALSE (unfreeze.isEnabled());
 
@@ -254,7 +254,7 @@ TEST_F (PanelFixture, UnfreezeIsDisabledWhileNotFrozen)
 
 TEST_F (PanelFixture, OpeningWhileFrozenShowsTheFrozenState)
 {
-    setPlainValue (parameter ("freeze"), 1.0f);
+    setPlainValue (parameter (Parameters::Handle::freeze), 1.0f);
     makePanel();
 
     EXPECT_TRUE (child<juce::Button> ("freezeButton").getToggleState());
@@ -265,15 +265,15 @@ TEST_F (PanelFixture, OpeningWhileFrozenShowsTheFrozenState)
 TEST_F (PanelFixture, LegendShowsFrozenOnlyWhileFrozen)
 {
     EXPECT_EQ (frozenLegendPixels(), 0);
-    setPlainValue (parameter ("freeze"), 1.0f);
+    setPlainValue (parameter (Parameters::Handle::freeze), 1.0f);
     EXPECT_GT (frozenLegendPixels(), 20);
-    setPlainValue (parameter ("freeze"), 0.0f);
+    setPlainValue (parameter (Parameters::Handle::freeze), 0.0f);
     EXPECT_EQ (frozenLegendPixels(), 0);
 }
 
 TEST_F (PanelFixture, PitchBoxAndPitchFollowEachOtherWithoutFeedback)
 {
-    auto& pitch = parameter ("pitch");
+    auto& pitch = parameter (Parameters::Handle::pitch);
     auto& box = child<juce::ComboBox> ("pitchBox");
     ParameterLog log (pitch);
 
@@ -296,7 +296,7 @@ TEST_F (PanelFixture, PitchBoxAndPitchFollowEachOtherWithoutFeedback)
 struct KnobCase
 {
     const char* knobId;
-    const char* parameterId;
+    Parameters::Handle parameter;
     float moved;
     float defaultValue;
 };
@@ -306,7 +306,7 @@ class KnobReset : public PanelFixture, public testing::WithParamInterface<KnobCa
 TEST_P (KnobReset, DoubleClickAndAltClickReturnToTheDefault)
 {
     const auto& c = GetParam();
-    auto& p = parameter (c.parameterId);
+    auto& p = parameter (c.parameter);
     auto& knob = child<juce::Slider> (c.knobId);
     const auto centre = knob.getLocalBounds().getCentre().toFloat();
 
@@ -321,11 +321,11 @@ TEST_P (KnobReset, DoubleClickAndAltClickReturnToTheDefault)
 }
 
 INSTANTIATE_TEST_SUITE_P (Knobs, KnobReset,
-                          testing::Values (KnobCase { "preDelayKnob", "preDelay", 250.0f, 20.0f },
-                                           KnobCase { "dampingKnob", "damping", 2000.0f, 9000.0f },
-                                           KnobCase { "outputKnob", "output", -12.0f, 0.0f },
-                                           KnobCase { "widthKnob", "width", 30.0f, 100.0f },
-                                           KnobCase { "bloomKnob", "bloom", 3.0f, 0.0f }));
+                          testing::Values (KnobCase { "preDelayKnob", Parameters::Handle::preDelay, 250.0f, 20.0f },
+                                           KnobCase { "dampingKnob", Parameters::Handle::damping, 2000.0f, 9000.0f },
+                                           KnobCase { "outputKnob", Parameters::Handle::output, -12.0f, 0.0f },
+                                           KnobCase { "widthKnob", Parameters::Handle::width, 30.0f, 100.0f },
+                                           KnobCase { "bloomKnob", Parameters::Handle::bloom, 3.0f, 0.0f }));
 
 TEST_F (PanelFixture, KnobsAreSetUpAsRotariesWithEditableValues)
 {

@@ -2,7 +2,7 @@
 
 #include "support/StageProbe.h"
 #include "engine/Engine.h"
-#include "processor/ParameterTable.h"
+#include "parameters/ParameterTable.h"
 
 #include <cmath>
 #include <memory>
@@ -85,7 +85,7 @@ TEST (EngineTest, FrozenLayersKeepTheMixOutputAndWidthCapturedWithThem)
     rig.settings.mixPercent = 50.0f;
     rig.settings.widthPercent = 0.0f; // the layer's left and right are then equal
     rig.run (rig.noise (1.0, 0.3f));
-    rig.settings.freeze = 1.0f;
+    rig.settings.freeze = true;
     rig.run (rig.silence (1.5)); // past the stash's fade-out
     const auto& layer = velmora::StageProbe::layer (velmora::StageProbe::freeze (*rig.engine), 0);
     ASSERT_TRUE (layer.active);
@@ -131,8 +131,8 @@ TEST (EngineTest, LevelMatchingHoldsTheLayer1Point5DecibelsUnderTheCapturedTail)
     };
     const auto before = wet (2.0, 0.3f);
     const double liveDb = rmsDb (before, before.size() - 24000, before.size());
-    rig.settings.freezeMode = 1.0f; // Dual: the live reverb goes on, silent without input
-    rig.settings.freeze = 1.0f;
+    rig.settings.freezeMode = velmora::FreezeMode::dual; // Dual: the live reverb goes on, silent without input
+    rig.settings.freeze = true;
     const auto after = wet (3.5, 0.0f);
     const double frozenDb = rmsDb (after, (size_t) (2.5 * rig.rate), (size_t) (3.5 * rig.rate));
     const auto& layer = velmora::StageProbe::layer (velmora::StageProbe::freeze (*rig.engine), 0);
@@ -328,7 +328,7 @@ TEST (EngineTest, BlocksLongerThanPreparedGiveTheSameOutput)
         for (auto* rig : { &small, &large })
         {
             rig->settings.shimmerPercent = 80.0f;
-            rig->settings.shifter = 1.0f;
+            rig->settings.shifter = velmora::Shifter::vocoder;
             rig->prepare (256);
         }
         const auto input = small.noise (0.6, 0.3f);
@@ -363,9 +363,9 @@ TEST (EngineTest, TheStashStopsWhenItsLayerRetiresEarly)
     Rig rig;
     rig.settings.decaySeconds = 0.5f;
     rig.run (rig.noise (0.3, 1.0e-4f));
-    rig.settings.freeze = 1.0f;
+    rig.settings.freeze = true;
     rig.run (rig.silence (512 / rig.rate));
-    rig.settings.freeze = 0.0f;
+    rig.settings.freeze = false;
     const auto& freeze = velmora::StageProbe::freeze (*rig.engine);
     int blocks = 0;
     while (velmora::StageProbe::layer (freeze, 0).active && blocks++ < 100)

@@ -2,7 +2,7 @@
 
 #include "support/StageProbe.h"
 #include "engine/Engine.h"
-#include "processor/ParameterTable.h"
+#include "parameters/ParameterTable.h"
 #include "support/AllocationCounter.h"
 
 #include <cmath>
@@ -23,7 +23,7 @@ struct Sleeper
     velmora::Settings settings = Parameters::defaults();
     juce::AudioBuffer<float> buffer { 2, blockSize };
 
-    explicit Sleeper (bool sleepAllowed, float shifter = 0.0f)
+    explicit Sleeper (bool sleepAllowed, velmora::Shifter shifter = velmora::Shifter::grains)
     {
         settings.shifter = shifter;
         engine->setSleepAllowed (sleepAllowed);
@@ -67,7 +67,7 @@ struct Comparison
 // The same input through an engine that may sleep (or, with a disturbance,
 // one that may not but hears -160 dBFS of noise in the silence) and one that
 // may not: a burst, long silence, a second burst and its tail.
-Comparison compare (float shifter, float disturbance = 0.0f)
+Comparison compare (velmora::Shifter shifter, float disturbance = 0.0f)
 {
     Sleeper sleeper (disturbance == 0.0f, shifter), awake (false, shifter);
     Comparison result;
@@ -105,7 +105,7 @@ Comparison compare (float shifter, float disturbance = 0.0f)
 
 TEST (SleepTest, ASleepingEngineSoundsWithinMinus120DecibelsOfOneThatNeverSleeps)
 {
-    const auto grains = compare (0.0f);
+    const auto grains = compare (velmora::Shifter::grains);
     EXPECT_GT (grains.blocksAsleep, 500); // asleep for more than five of the silent seconds
     EXPECT_TRUE (grains.wokeOnBurst);
     EXPECT_LT (grains.largestDifference, 1.0e-6) << 20.0 * std::log10 (grains.largestDifference) << " dBFS";
@@ -119,8 +119,8 @@ TEST (SleepTest, ASleepingEngineSoundsWithinMinus120DecibelsOfOneThatNeverSleeps
 // output no more than -160 dBFS of noise in the silence does.
 TEST (SleepTest, TheVocoderAfterSleepDiffersNoMoreThanAfterAFaintDisturbance)
 {
-    const auto slept = compare (1.0f);
-    const auto disturbed = compare (1.0f, 1.0e-8f);
+    const auto slept = compare (velmora::Shifter::vocoder);
+    const auto disturbed = compare (velmora::Shifter::vocoder, 1.0e-8f);
     EXPECT_GT (slept.blocksAsleep, 500);
     EXPECT_LT (slept.largestDifference, 2.0 * disturbed.largestDifference);
     RecordProperty ("vocoderSleepDifferenceDbfs", std::to_string (20.0 * std::log10 (std::max (slept.largestDifference, 1.0e-30))));
@@ -159,13 +159,13 @@ TEST (SleepTest, WhileAsleepTheDisplayFallsSilentAndRequestsWakeTheEngine)
     EXPECT_NE (velmora::StageProbe::decaySeconds (velmora::StageProbe::liveNetwork (*s.engine)), 1.0f);
 
     // A freeze wakes the engine and captures; a clear wakes it too.
-    s.settings.freeze = 1.0f;
+    s.settings.freeze = true;
     s.block (0.0f, 0);
     EXPECT_FALSE (s.engine->isAsleep());
     EXPECT_TRUE (velmora::StageProbe::layer (velmora::StageProbe::freeze (*s.engine), 0).active);
     EXPECT_EQ (velmora::StageProbe::decaySeconds (velmora::StageProbe::liveNetwork (*s.engine)), 1.0f);
 
-    s.settings.freeze = 0.0f;
+    s.settings.freeze = false;
     blocks = 0;
     while (! s.engine->isAsleep() && blocks++ < 4000)
         s.block (0.0f, 0);

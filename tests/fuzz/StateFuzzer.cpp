@@ -2,7 +2,7 @@
 // must not crash, and the processor must end up either untouched or in a
 // consistent current-version state with every value inside its range.
 
-#include "processor/StateFormat.h"
+#include "state/StateFormat.h"
 #include "processor/VelmoraProcessor.h"
 
 #include <cstdint>

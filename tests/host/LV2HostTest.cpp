@@ -3,7 +3,7 @@
 #include "tests/support/HostedRender.h"
 #include "tests/support/PluginHost.h"
 
-#include "processor/FactoryPresets.h"
+#include "presets/FactoryPresets.h"
 
 #include <cmath>
 

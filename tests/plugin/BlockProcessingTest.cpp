@@ -7,6 +7,8 @@
 #include <cmath>
 #include <vector>
 
+using Parameters::Handle;
+
 namespace
 {
 constexpr double sampleRate = 48000.0;
@@ -19,10 +21,10 @@ protected:
     juce::MidiBuffer midi;
     juce::Random random { 1234 };
 
-    void set (const char* id, float plain)
+    void set (Handle handle, float plain)
     {
-        auto* p = processor.apvts.getParameter (id);
-        p->setValueNotifyingHost (p->convertTo0to1 (plain));
+        auto& p = Parameters::in (processor.apvts, handle);
+        p.setValueNotifyingHost (p.convertTo0to1 (plain));
     }
 
     void prepare (double rate = sampleRate) { processor.prepareToPlay (rate, blockSize); }
@@ -100,8 +102,8 @@ double measureT60 (const std::vector<float>& left, const std::vector<float>& rig
 
 TEST_F (BlockProcessingTest, DryMixAtUnityGainPassesTheInputBitExactly)
 {
-    set ("mix", 0.0f);
-    set ("output", 0.0f);
+    set (Handle::mix, 0.0f);
+    set (Handle::output, 0.0f);
     prepare();
     const auto left = noise (48000, 0.9f), right = noise (48000, 0.9f);
     const auto out = run ({ left, right });
@@ -111,8 +113,8 @@ TEST_F (BlockProcessingTest, DryMixAtUnityGainPassesTheInputBitExactly)
 
 TEST_F (BlockProcessingTest, OutputGainScalesDryAndWet)
 {
-    set ("mix", 0.0f);
-    set ("output", -24.0f);
+    set (Handle::mix, 0.0f);
+    set (Handle::output, -24.0f);
     prepare();
     const auto left = noise (4096, 0.5f);
     const auto out = run ({ left, left });
@@ -150,14 +152,14 @@ TEST_F (BlockProcessingTest, ToneFilterCutoffsKeepTheirGapAndLimits)
 
 TEST_F (BlockProcessingTest, WidthNarrowsAndWidensOnlyTheSide)
 {
-    set ("mix", 100.0f);
-    set ("shimmer", 0.0f);
+    set (Handle::mix, 100.0f);
+    set (Handle::shimmer, 0.0f);
     const auto left = noise (24000, 0.5f), right = noise (24000, 0.5f);
 
     std::vector<std::vector<std::vector<float>>> outputs;
     for (float width : { 0.0f, 100.0f, 150.0f })
     {
-        set ("width", width);
+        set (Handle::width, width);
         prepare();
         outputs.push_back (run ({ left, right }));
     }
@@ -182,17 +184,17 @@ TEST_F (BlockProcessingTest, DuckingFollowsTheInputEnvelopeInDecibels)
     // so the wet ratio between two runs is the ducking gain.
     struct Case { float amplitude; float expectedDb; };
     const Case cases[] { { 0.1f, -24.0f }, { 0.5f, -24.0f }, { 0.0177828f, -12.0f }, { 0.00316228f, 0.0f } };
-    set ("mix", 100.0f);
+    set (Handle::mix, 100.0f);
     for (const auto& c : cases)
     {
         std::vector<float> square (48000);
         for (size_t i = 0; i < square.size(); ++i)
             square[i] = (i / 24) % 2 == 0 ? c.amplitude : -c.amplitude;
 
-        set ("duck", 0.0f);
+        set (Handle::duck, 0.0f);
         prepare();
         const auto plain = run ({ square, square });
-        set ("duck", 100.0f);
+        set (Handle::duck, 100.0f);
         prepare();
         const auto ducked = run ({ square, square });
 
@@ -203,18 +205,18 @@ TEST_F (BlockProcessingTest, DuckingFollowsTheInputEnvelopeInDecibels)
 
 TEST_F (BlockProcessingTest, MeasuredDecayFollowsTheDecayParameter)
 {
-    set ("mix", 100.0f);
-    set ("shimmer", 0.0f);
-    set ("damping", 20000.0f);
-    set ("modulation", 0.0f);
+    set (Handle::mix, 100.0f);
+    set (Handle::shimmer, 0.0f);
+    set (Handle::damping, 20000.0f);
+    set (Handle::modulation, 0.0f);
     // Excite the tank below 2 kHz, where the per-pass losses of the interpolated
     // reads and of the damping filter are negligible.
-    set ("lowCut", 20.0f);
-    set ("highCut", 2000.0f);
-    set ("preDelay", 0.0f);
+    set (Handle::lowCut, 20.0f);
+    set (Handle::highCut, 2000.0f);
+    set (Handle::preDelay, 0.0f);
     for (float decay : { 1.0f, 8.0f })
     {
-        set ("decay", decay);
+        set (Handle::decay, decay);
         prepare();
         std::vector<float> impulse ((size_t) (sampleRate * decay * 1.5), 0.0f);
         impulse[0] = 1.0f;
@@ -226,8 +228,8 @@ TEST_F (BlockProcessingTest, MeasuredDecayFollowsTheDecayParameter)
 
 TEST_F (BlockProcessingTest, ClearFadesTheTailWithin20msAndRestartsFromSilence)
 {
-    set ("mix", 50.0f);
-    set ("preDelay", 20.0f);
+    set (Handle::mix, 50.0f);
+    set (Handle::preDelay, 20.0f);
     prepare();
     const auto excitation = noise (48000, 0.5f);
     run ({ excitation, excitation });
@@ -247,7 +249,7 @@ TEST_F (BlockProcessingTest, ClearFadesTheTailWithin20msAndRestartsFromSilence)
 
 TEST_F (BlockProcessingTest, OddBufferShapes)
 {
-    set ("mix", 100.0f);
+    set (Handle::mix, 100.0f);
     prepare();
 
     juce::AudioBuffer<float> empty (0, 512);
@@ -319,7 +321,7 @@ TEST_F (BlockProcessingTest, TapsWrapAroundTheRingAndAdvanceByTheBlockLength)
 
 TEST_F (BlockProcessingTest, NonFiniteAndDenormalInputNeitherCrashesNorPoisonsTheTail)
 {
-    set ("mix", 50.0f);
+    set (Handle::mix, 50.0f);
     prepare();
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();

@@ -4,7 +4,7 @@
 
 #include "support/StageProbe.h"
 #include "engine/Engine.h"
-#include "processor/ParameterTable.h"
+#include "parameters/ParameterTable.h"
 
 #include <cmath>
 #include <functional>
@@ -33,12 +33,7 @@ struct EngineDriver
     std::vector<float> output, wet, frozen; // one value per sample since prepare
     long long samples = 0;
 
-    void set (const char* id, float plainValue)
-    {
-        const auto* entry = Parameters::find (id);
-        ASSERT_NE (entry, nullptr) << id;
-        settings.*entry->setting = plainValue;
-    }
+    void set (Parameters::Handle handle, float plainValue) { Parameters::entry (handle).write (settings, plainValue); }
 
     void prepare()
     {

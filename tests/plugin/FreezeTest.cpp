@@ -7,6 +7,8 @@
 #include <cmath>
 #include <numeric>
 
+using Parameters::Handle;
+
 namespace
 {
 using velmora::test::EngineDriver;
@@ -22,15 +24,15 @@ protected:
     // Wet only, no shimmer: the output is the live tail plus the frozen layers.
     static void configure (EngineDriver& driver)
     {
-        driver.set ("mix", 100.0f);
-        driver.set ("shimmer", 0.0f);
+        driver.set (Handle::mix, 100.0f);
+        driver.set (Handle::shimmer, 0.0f);
         driver.prepare();
     }
 
     static void freeze (EngineDriver& driver, bool on, int mode = 0)
     {
-        driver.set ("freezeMode", (float) mode);
-        driver.set ("freeze", on ? 1.0f : 0.0f);
+        driver.set (Handle::freezeMode, (float) mode);
+        driver.set (Handle::freeze, on ? 1.0f : 0.0f);
     }
 
     void freeze (bool on, int mode = 0) { freeze (engine, on, mode); }
@@ -248,8 +250,8 @@ TEST_F (FreezeTest, AThirdCaptureWaitsForAForcedReleaseWithoutClicks)
 
 TEST_F (FreezeTest, UnfreezeThawsTheLayerWhichDecaysWithItsCapturedSettingsAndRetires)
 {
-    engine.set ("decay", 2.0f);
-    engine.set ("damping", 12000.0f);
+    engine.set (Handle::decay, 2.0f);
+    engine.set (Handle::damping, 12000.0f);
     engine.noiseLevel = 0.3f;
     engine.run (1.0);
     freeze (true);
@@ -257,8 +259,8 @@ TEST_F (FreezeTest, UnfreezeThawsTheLayerWhichDecaysWithItsCapturedSettingsAndRe
     engine.noiseLevel = 0.0f;
     const float capturedDamping = velmora::StageProbe::dampingCoefficient (velmora::StageProbe::layer (f, 0).network);
 
-    engine.set ("decay", 20.0f);
-    engine.set ("damping", 3000.0f);
+    engine.set (Handle::decay, 20.0f);
+    engine.set (Handle::damping, 3000.0f);
     freeze (false);
     const double t0 = engine.now();
     engine.blocks (4);

@@ -16,6 +16,8 @@
 // writes each render's raw samples (32-bit floats, block by block, channel by channel) to
 // dir/<scenario>-<rate>.f32, so that a decided change of the sound can be
 // measured against the old output (scripts/compare-renders.py).
+using Parameters::Handle;
+
 namespace
 {
 struct Render
@@ -32,10 +34,10 @@ struct Render
 
     Render (double rate, int numChannels) : sampleRate (rate), channels (numChannels) {}
 
-    void set (const char* id, float plain)
+    void set (Handle handle, float plain)
     {
-        auto* p = processor.apvts.getParameter (id);
-        p->setValueNotifyingHost (p->convertTo0to1 (plain));
+        auto& p = Parameters::in (processor.apvts, handle);
+        p.setValueNotifyingHost (p.convertTo0to1 (plain));
     }
 
     void prepare (int maximumBlock) { processor.prepareToPlay (sampleRate, maximumBlock); }
@@ -95,32 +97,32 @@ const std::vector<Scenario>& scenarios()
 {
     static const std::vector<Scenario> list {
         { "defaults", burstAndTail },
-        { "vocoder", [] (Render& r) { r.set ("shifter", 1.0f); burstAndTail (r); } },
-        { "twoOctavesGrains", [] (Render& r) { r.set ("pitch", 0.0f); burstAndTail (r); } },
-        { "twoOctavesVocoder", [] (Render& r) { r.set ("pitch", 0.0f); r.set ("shifter", 1.0f); burstAndTail (r); } },
-        { "bloom", [] (Render& r) { r.set ("bloom", 1.5f); r.set ("shimmer", 100.0f); burstAndTail (r); } },
-        { "duck", [] (Render& r) { r.set ("duck", 100.0f); r.prepare (512); r.play (1.0, true); r.play (1.0, false); } },
-        { "widthZero", [] (Render& r) { r.set ("width", 0.0f); burstAndTail (r); } },
-        { "width150", [] (Render& r) { r.set ("width", 150.0f); r.set ("mix", 100.0f); burstAndTail (r); } },
+        { "vocoder", [] (Render& r) { r.set (Handle::shifter, 1.0f); burstAndTail (r); } },
+        { "twoOctavesGrains", [] (Render& r) { r.set (Handle::pitch, 0.0f); burstAndTail (r); } },
+        { "twoOctavesVocoder", [] (Render& r) { r.set (Handle::pitch, 0.0f); r.set (Handle::shifter, 1.0f); burstAndTail (r); } },
+        { "bloom", [] (Render& r) { r.set (Handle::bloom, 1.5f); r.set (Handle::shimmer, 100.0f); burstAndTail (r); } },
+        { "duck", [] (Render& r) { r.set (Handle::duck, 100.0f); r.prepare (512); r.play (1.0, true); r.play (1.0, false); } },
+        { "widthZero", [] (Render& r) { r.set (Handle::width, 0.0f); burstAndTail (r); } },
+        { "width150", [] (Render& r) { r.set (Handle::width, 150.0f); r.set (Handle::mix, 100.0f); burstAndTail (r); } },
         { "mono", [] (Render& r) { r.channels = 1; burstAndTail (r); } },
         { "dualFreezeRecapture", [] (Render& r) {
-              r.set ("freezeMode", 1.0f);
+              r.set (Handle::freezeMode, 1.0f);
               r.prepare (512);
               r.play (0.4, true);
-              r.set ("freeze", 1.0f);
+              r.set (Handle::freeze, 1.0f);
               r.play (0.5, false);
               r.play (0.2, true);
               r.processor.requestRefreeze();
               r.play (1.2, false);
-              r.set ("freeze", 0.0f);
+              r.set (Handle::freeze, 0.0f);
               r.play (0.6, false);
           } },
         { "singleFreezeShortHold", [] (Render& r) {
               r.prepare (512);
               r.play (0.4, true);
-              r.set ("freeze", 1.0f);
+              r.set (Handle::freeze, 1.0f);
               r.play (0.3, true);
-              r.set ("freeze", 0.0f);
+              r.set (Handle::freeze, 0.0f);
               r.play (1.3, false);
           } },
         { "clearMidTail", [] (Render& r) {
@@ -136,17 +138,17 @@ const std::vector<Scenario>& scenarios()
               for (int step = 0; step < 20; ++step)
               {
                   const float x = (float) step / 19.0f;
-                  r.set ("size", 100.0f * x);
-                  r.set ("decay", 0.5f + 19.5f * x);
-                  r.set ("damping", 1000.0f + 19000.0f * (1.0f - x));
-                  r.set ("modulation", 100.0f * x);
-                  r.set ("lowCut", 20.0f + 2000.0f * x);
-                  r.set ("highCut", 20000.0f - 18000.0f * x);
-                  r.set ("preDelay", 500.0f * x);
-                  r.set ("mix", 100.0f * (1.0f - x));
-                  r.set ("output", -24.0f + 30.0f * x);
-                  r.set ("shimmer", 100.0f * x);
-                  r.set ("shifter", (float) (step / 5 % 2));
+                  r.set (Handle::size, 100.0f * x);
+                  r.set (Handle::decay, 0.5f + 19.5f * x);
+                  r.set (Handle::damping, 1000.0f + 19000.0f * (1.0f - x));
+                  r.set (Handle::modulation, 100.0f * x);
+                  r.set (Handle::lowCut, 20.0f + 2000.0f * x);
+                  r.set (Handle::highCut, 20000.0f - 18000.0f * x);
+                  r.set (Handle::preDelay, 500.0f * x);
+                  r.set (Handle::mix, 100.0f * (1.0f - x));
+                  r.set (Handle::output, -24.0f + 30.0f * x);
+                  r.set (Handle::shimmer, 100.0f * x);
+                  r.set (Handle::shifter, (float) (step / 5 % 2));
                   r.play (0.1, step % 3 == 0);
               }
           } },

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "processor/FactoryPresets.h"
-#include "processor/PresetFiles.h"
-#include "processor/PresetLibrary.h"
-#include "processor/VstPresetReader.h"
+#include "presets/FactoryPresets.h"
+#include "presets/PresetFiles.h"
+#include "presets/PresetLibrary.h"
+#include "presets/VstPresetReader.h"
 #include "tests/support/StateBlob.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -16,15 +16,6 @@
 namespace
 {
 using velmora::PresetLibrary;
-
-size_t indexOf (const char* id)
-{
-    const auto& table = Parameters::table();
-    for (size_t i = 0; i < table.size(); ++i)
-        if (juce::String (table[i].id) == id)
-            return i;
-    return table.size();
-}
 
 juce::MemoryBlock presetWith (const juce::String& stateText)
 {
@@ -129,8 +120,8 @@ TEST (VstPresetReader, LoadsTheParametersItKnows)
     const auto content = velmora::readVstPreset (file.getData(), file.getSize());
     ASSERT_TRUE (content.ok) << content.problem;
     auto expected = velmora::defaultPresetValues();
-    expected[indexOf ("mix")] = 77.0f;
-    expected[indexOf ("size")] = 100.0f; // clamped to its range
+    expected[Parameters::indexOf (Parameters::Handle::mix)] = 77.0f;
+    expected[Parameters::indexOf (Parameters::Handle::size)] = 100.0f; // clamped to its range
     EXPECT_EQ (content.values, expected);
 }
 
@@ -140,7 +131,7 @@ TEST (VstPresetReader, MigratesThePitchOfOlderStates)
     const auto file = presetWith (stateText ("<PARAM id=\"pitch\" value=\"4\"/>", "stateVersion=\"1\""));
     const auto content = velmora::readVstPreset (file.getData(), file.getSize());
     ASSERT_TRUE (content.ok);
-    EXPECT_EQ (content.values[indexOf ("pitch")], 0.0f);
+    EXPECT_EQ (content.values[Parameters::indexOf (Parameters::Handle::pitch)], 0.0f);
 }
 
 TEST (VstPresetReader, RefusesOversizedFilesBeforeReadingThem)

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "processor/FactoryPresets.h"
-#include "processor/PresetFiles.h"
+#include "presets/FactoryPresets.h"
+#include "presets/PresetFiles.h"
 #include "processor/VelmoraProcessor.h"
 #include "tests/editor/ParameterLog.h"
 #include "tests/support/StateBlob.h"
 #include "tests/support/TemporaryFolder.h"
+
+using Parameters::Handle;
 
 namespace
 {
@@ -18,9 +20,9 @@ protected:
     VelmoraProcessor processor { temp.folder };
     PresetManager& presets = processor.presets;
 
-    juce::RangedAudioParameter& parameter (const char* id) { return *processor.apvts.getParameter (id); }
-    float value (const char* id) { return plainValue (parameter (id)); }
-    void set (const char* id, float plain) { velmora::test::setPlainValue (parameter (id), plain); }
+    juce::RangedAudioParameter& parameter (Handle handle) { return Parameters::in (processor.apvts, handle); }
+    float value (Handle handle) { return plainValue (parameter (handle)); }
+    void set (Handle handle, float plain) { velmora::test::setPlainValue (parameter (handle), plain); }
 
     juce::MemoryBlock save()
     {
@@ -66,14 +68,14 @@ TEST_F (PresetManagerTest, FreezeIsNeverSwitchedAndALockedMixStays)
     {
         SCOPED_TRACE (testing::Message() << "frozen " << c.frozen << ", locked " << c.locked);
         presets.setMixLocked (c.locked);
-        set ("freeze", c.frozen ? 1.0f : 0.0f);
-        set ("mix", 12.3f);
+        set (Handle::freeze, c.frozen ? 1.0f : 0.0f);
+        set (Handle::mix, 12.3f);
         for (const auto* name : { "Drone Bed (Dual Freeze)", "Sparkle Send", "Snare Plate" })
         {
             ASSERT_TRUE (presets.loadPreset (name).wasOk());
-            EXPECT_EQ (value ("freeze"), c.frozen ? 1.0f : 0.0f) << name;
-            EXPECT_NEAR (value ("mix"), c.locked ? 12.3f : factory (name).valueOr ("mix", 35.0f), 1.0e-3f) << name;
-            EXPECT_EQ (value ("freezeMode"), factory (name).valueOr ("freezeMode", 0.0f)) << name;
+            EXPECT_EQ (value (Handle::freeze), c.frozen ? 1.0f : 0.0f) << name;
+            EXPECT_NEAR (value (Handle::mix), c.locked ? 12.3f : factory (name).valueOr (Handle::mix, 35.0f), 1.0e-3f) << name;
+            EXPECT_EQ (value (Handle::freezeMode), factory (name).valueOr (Handle::freezeMode, 0.0f)) << name;
             EXPECT_FALSE (presets.isChanged()) << name;
         }
     }
@@ -83,10 +85,10 @@ TEST_F (PresetManagerTest, AnyParameterButFreezeAndALockedMixMarksThePresetChang
 {
     EXPECT_FALSE (presets.isChanged()) << "no preset, nothing to change";
     ASSERT_TRUE (presets.loadPreset ("Snare Plate").wasOk());
-    struct Case { const char* id; float plain; bool locked; bool changed; };
+    struct Case { Handle id; float plain; bool locked; bool changed; };
     const Case cases[] {
-        { "decay", 3.0f, false, true }, { "pitch", 0.0f, false, true }, { "width", 50.0f, false, true },
-        { "mix", 80.0f, false, true }, { "mix", 80.0f, true, false }, { "freeze", 1.0f, false, false },
+        { Handle::decay, 3.0f, false, true }, { Handle::pitch, 0.0f, false, true }, { Handle::width, 50.0f, false, true },
+        { Handle::mix, 80.0f, false, true }, { Handle::mix, 80.0f, true, false }, { Handle::freeze, 1.0f, false, false },
     };
     for (const auto& c : cases)
     {
@@ -94,10 +96,10 @@ TEST_F (PresetManagerTest, AnyParameterButFreezeAndALockedMixMarksThePresetChang
         presets.setMixLocked (c.locked);
         const auto before = value (c.id);
         set (c.id, c.plain);
-        EXPECT_EQ (presets.isChanged(), c.changed) << c.id;
+        EXPECT_EQ (presets.isChanged(), c.changed) << Parameters::entry (c.id).id;
         set (c.id, before);
-        EXPECT_FALSE (presets.isChanged()) << c.id << " moved back";
-        set ("freeze", 0.0f);
+        EXPECT_FALSE (presets.isChanged()) << Parameters::entry (c.id).id << " moved back";
+        set (Handle::freeze, 0.0f);
     }
 }
 
@@ -127,7 +129,7 @@ TEST_F (PresetManagerTest, SaveAsKeepsEveryValueButFreezeAndLoadsBack)
                                                    { "output", -7.5f }, { "shifter", 1.0f }, { "freezeMode", 1.0f }, { "width", 133.3f } };
     for (const auto& [id, v] : values)
         set (id, v);
-    set ("freeze", 1.0f);
+    set (Handle::freeze, 1.0f);
     ASSERT_TRUE (presets.saveAs (juce::String::fromUTF8 ("Caf\xc3\xa9 Hall"), false).wasOk());
     EXPECT_EQ (presets.currentName(), juce::String::fromUTF8 ("Caf\xc3\xa9 Hall"));
     EXPECT_FALSE (presets.isChanged());
@@ -142,11 +144,11 @@ TEST_F (PresetManagerTest, SaveAsKeepsEveryValueButFreezeAndLoadsBack)
 
     presets.resetToDefaults();
     EXPECT_EQ (presets.currentName(), PresetManager::defaultsName);
-    EXPECT_NEAR (value ("decay"), 5.0f, 1.0e-3f);
+    EXPECT_NEAR (value (Handle::decay), 5.0f, 1.0e-3f);
     ASSERT_TRUE (presets.loadPreset (juce::String::fromUTF8 ("Caf\xc3\xa9 Hall")).wasOk());
     for (const auto& [id, v] : values)
         EXPECT_NEAR (value (id), v, 1.0e-3f) << id;
-    EXPECT_EQ (value ("freeze"), 1.0f) << "still frozen";
+    EXPECT_EQ (value (Handle::freeze), 1.0f) << "still frozen";
 }
 
 TEST_F (PresetManagerTest, ADamagedOrMissingPresetChangesNothing)
@@ -192,7 +194,7 @@ TEST_F (PresetManagerTest, StateKeepsNameChangedMarkAndLock)
         presets.setMixLocked (c.locked);
         ASSERT_TRUE (presets.loadPreset (c.preset).wasOk());
         if (c.change)
-            set ("decay", 2.5f);
+            set (Handle::decay, 2.5f);
         const auto blob = save();
 
         velmora::test::TemporaryFolder otherFolder;
@@ -214,7 +216,7 @@ TEST_F (PresetManagerTest, AnOldStateOpensWithNoPresetName)
     EXPECT_EQ (presets.currentName(), "");
     EXPECT_FALSE (presets.isChanged());
     EXPECT_FALSE (presets.isMixLocked());
-    EXPECT_NEAR (value ("mix"), 61.0f, 1.0e-3f);
+    EXPECT_NEAR (value (Handle::mix), 61.0f, 1.0e-3f);
 }
 
 // A host's preset browser loads a preset file as a state: it shows the name,
@@ -222,16 +224,16 @@ TEST_F (PresetManagerTest, AnOldStateOpensWithNoPresetName)
 TEST_F (PresetManagerTest, APresetFileFromTheHostBehavesLikeAPresetFromTheBar)
 {
     presets.setMixLocked (true);
-    set ("mix", 12.0f);
-    set ("freeze", 1.0f);
+    set (Handle::mix, 12.0f);
+    set (Handle::freeze, 1.0f);
     const auto& preset = factory ("Sparkle Send");
     restore (velmora::factoryPresetState (preset));
     EXPECT_EQ (presets.currentName(), preset.name);
     EXPECT_FALSE (presets.isChanged());
     EXPECT_TRUE (presets.isMixLocked());
-    EXPECT_NEAR (value ("mix"), 12.0f, 1.0e-3f);
-    EXPECT_EQ (value ("freeze"), 1.0f);
-    EXPECT_NEAR (value ("decay"), preset.valueOr ("decay", 0.0f), 1.0e-3f);
+    EXPECT_NEAR (value (Handle::mix), 12.0f, 1.0e-3f);
+    EXPECT_EQ (value (Handle::freeze), 1.0f);
+    EXPECT_NEAR (value (Handle::decay), preset.valueOr (Handle::decay, 0.0f), 1.0e-3f);
 }
 
 TEST_F (PresetManagerTest, HostileNamesInAStateAreTamed)

@@ -9,6 +9,7 @@
 #include <thread>
 
 using velmora::test::ScopedRealtimeWatch;
+using Parameters::Handle;
 
 TEST (RealtimeWatch, SeesAllocationsLocksAndSystemCalls)
 {
@@ -39,10 +40,10 @@ TEST (Realtime, ProcessBlockNeverAllocatesLocksOrMakesSystemCalls)
         processor.prepareToPlay (rate, 512);
         processor.setAnalyserActive (true);
 
-        auto set = [&processor] (const char* id, float plain)
+        auto set = [&processor] (Handle handle, float plain)
         {
-            auto* p = processor.apvts.getParameter (id);
-            p->setValueNotifyingHost (p->convertTo0to1 (plain));
+            auto& p = Parameters::in (processor.apvts, handle);
+            p.setValueNotifyingHost (p.convertTo0to1 (plain));
         };
 
         juce::AudioBuffer<float> buffer (2, 512);
@@ -51,17 +52,17 @@ TEST (Realtime, ProcessBlockNeverAllocatesLocksOrMakesSystemCalls)
 
         // Parameter changes between blocks, as a host's automation would make them.
         const std::function<void()> steps[] {
-            [&] { set ("size", 20.0f); set ("decay", 12.0f); set ("preDelay", 300.0f); },
-            [&] { set ("lowCut", 800.0f); set ("highCut", 2000.0f); set ("damping", 3000.0f); },
-            [&] { set ("shifter", 1.0f); set ("pitch", 0.0f); set ("bloom", 2.0f); },
-            [&] { set ("freezeMode", 1.0f); set ("freeze", 1.0f); },
+            [&] { set (Handle::size, 20.0f); set (Handle::decay, 12.0f); set (Handle::preDelay, 300.0f); },
+            [&] { set (Handle::lowCut, 800.0f); set (Handle::highCut, 2000.0f); set (Handle::damping, 3000.0f); },
+            [&] { set (Handle::shifter, 1.0f); set (Handle::pitch, 0.0f); set (Handle::bloom, 2.0f); },
+            [&] { set (Handle::freezeMode, 1.0f); set (Handle::freeze, 1.0f); },
             [&] { processor.requestRefreeze(); },
             [&] { processor.requestRefreeze(); },
-            [&] { processor.requestRefreeze(); set ("duck", 80.0f); set ("width", 150.0f); },
+            [&] { processor.requestRefreeze(); set (Handle::duck, 80.0f); set (Handle::width, 150.0f); },
             [&] { processor.requestClear(); },
-            [&] { set ("freeze", 0.0f); set ("output", -12.0f); },
-            [&] { set ("freezeMode", 0.0f); set ("freeze", 1.0f); set ("shifter", 0.0f); },
-            [&] { set ("freeze", 0.0f); set ("mix", 100.0f); },
+            [&] { set (Handle::freeze, 0.0f); set (Handle::output, -12.0f); },
+            [&] { set (Handle::freezeMode, 0.0f); set (Handle::freeze, 1.0f); set (Handle::shifter, 0.0f); },
+            [&] { set (Handle::freeze, 0.0f); set (Handle::mix, 100.0f); },
         };
 
         long violations = 0;

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <memory>
 
+using Parameters::Handle;
+
 namespace
 {
 using velmora::test::EngineDriver;
@@ -36,8 +38,8 @@ protected:
     static std::unique_ptr<EngineDriver> makeEngine()
     {
         auto driver = std::make_unique<EngineDriver>();
-        driver->set ("mix", 100.0f);
-        driver->set ("modulation", 0.0f);
+        driver->set (Handle::mix, 100.0f);
+        driver->set (Handle::modulation, 0.0f);
         driver->prepare();
         return driver;
     }
@@ -53,7 +55,7 @@ TEST_F (ShimmerTest, PitchIndexSelectsTheRatioOfAllFourShifters)
     const struct { float index; float ratio; } cases[] { { 0.0f, 0.25f }, { 1.0f, 0.5f }, { 0.0f, 0.25f } };
     for (const auto& c : cases)
     {
-        engine->set ("pitch", c.index);
+        engine->set (Handle::pitch, c.index);
         engine->block();
         for (size_t ch = 0; ch < 2; ++ch)
         {
@@ -63,7 +65,7 @@ TEST_F (ShimmerTest, PitchIndexSelectsTheRatioOfAllFourShifters)
         EXPECT_FLOAT_EQ (velmora::StageProbe::bandLimit1 (path()).getCutoffFrequency(), 21600.0f);
         EXPECT_FLOAT_EQ (velmora::StageProbe::bandLimit2 (path()).getCutoffFrequency(), 21600.0f);
     }
-    engine->set ("shimmer", 100.0f);
+    engine->set (Handle::shimmer, 100.0f);
     engine->block();
     EXPECT_FLOAT_EQ (velmora::StageProbe::shimmerReturnAmount (engine->engine), 0.7f);
 }
@@ -75,8 +77,8 @@ TEST_F (ShimmerTest, NoBloomBelowFiveMilliseconds)
     for (const auto& c : cases)
     {
         engine = makeEngine();
-        engine->set ("shimmer", 0.0f);
-        engine->set ("bloom", c.bloom);
+        engine->set (Handle::shimmer, 0.0f);
+        engine->set (Handle::bloom, c.bloom);
         engine->toneLevel = 0.5f;
         engine->toneHz = 1000.0;
         bool held = false;
@@ -88,10 +90,10 @@ TEST_F (ShimmerTest, NoBloomBelowFiveMilliseconds)
 TEST_F (ShimmerTest, FourSecondBloomSwellsInAndDropsAtOnce)
 {
     // Open loop (shimmer 0 %), so the shimmer signal is just the shifted tail of a steady tone.
-    engine->set ("shimmer", 0.0f);
-    engine->set ("shifter", 1.0f);
-    engine->set ("decay", 0.5f);
-    engine->set ("bloom", 4.0f);
+    engine->set (Handle::shimmer, 0.0f);
+    engine->set (Handle::shifter, 1.0f);
+    engine->set (Handle::decay, 0.5f);
+    engine->set (Handle::bloom, 4.0f);
     engine->block();
     engine->toneLevel = 0.5f;
     engine->toneHz = 1000.0;
@@ -132,8 +134,8 @@ TEST_F (ShimmerTest, FourSecondBloomSwellsInAndDropsAtOnce)
 
 TEST_F (ShimmerTest, SilentTailNeedsNoDivision)
 {
-    engine->set ("shimmer", 100.0f);
-    engine->set ("bloom", 4.0f);
+    engine->set (Handle::shimmer, 100.0f);
+    engine->set (Handle::bloom, 4.0f);
     engine->run (0.5);
     EXPECT_EQ (velmora::StageProbe::shimmerPower (path()), 0.0f);
     EXPECT_EQ (EngineDriver::peak (engine->output, 0.0, engine->now()), 0.0f);
@@ -150,7 +152,7 @@ TEST_F (ShimmerTest, ModeSwitchCrossfadesLinearlyOverTwentyMilliseconds)
     };
     for (const auto& c : cases)
     {
-        engine->set ("shifter", c.shifter);
+        engine->set (Handle::shifter, c.shifter);
         for (const float expected : c.grains)
         {
             const auto grainWrite = velmora::StageProbe::writeIndex (velmora::StageProbe::grainShifters (path())[0]);
@@ -172,10 +174,10 @@ TEST_F (ShimmerTest, ZeroShimmerAddsNothing)
     const auto render = [] (float pitch, float shifter, float bloom, float shimmer)
     {
         auto driver = makeEngine();
-        driver->set ("pitch", pitch);
-        driver->set ("shifter", shifter);
-        driver->set ("bloom", bloom);
-        driver->set ("shimmer", shimmer);
+        driver->set (Handle::pitch, pitch);
+        driver->set (Handle::shifter, shifter);
+        driver->set (Handle::bloom, bloom);
+        driver->set (Handle::shimmer, shimmer);
         driver->noiseLevel = 0.3f;
         driver->run (0.5);
         driver->noiseLevel = 0.0f;
@@ -193,11 +195,11 @@ TEST_F (ShimmerTest, TailGrowsEnergyOctavesBelowABurst)
     const auto render = [] (float shimmer, float shifter, float pitch)
     {
         auto driver = makeEngine();
-        driver->set ("lowCut", 20.0f);
-        driver->set ("decay", 6.0f);
-        driver->set ("shimmer", shimmer);
-        driver->set ("shifter", shifter);
-        driver->set ("pitch", pitch);
+        driver->set (Handle::lowCut, 20.0f);
+        driver->set (Handle::decay, 6.0f);
+        driver->set (Handle::shimmer, shimmer);
+        driver->set (Handle::shifter, shifter);
+        driver->set (Handle::pitch, pitch);
         driver->toneHz = 880.0;
         driver->toneLevel = 0.5f;
         driver->run (0.3);
@@ -227,9 +229,9 @@ TEST_F (ShimmerTest, FullShimmerOnALongDecayStaysBounded)
     for (const float shifter : { 0.0f, 1.0f })
     {
         engine = makeEngine();
-        engine->set ("shimmer", 100.0f);
-        engine->set ("decay", 20.0f);
-        engine->set ("shifter", shifter);
+        engine->set (Handle::shimmer, 100.0f);
+        engine->set (Handle::decay, 20.0f);
+        engine->set (Handle::shifter, shifter);
         engine->noiseLevel = 1.0f;
         float largest = 0.0f;
         bool finite = true;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "processor/StateReader.h"
+#include "state/StateReader.h"
 #include "tests/support/StateBlob.h"
 
 #include <cstring>

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "processor/VelmoraProcessor.h"
-#include "processor/StateFormat.h"
+#include "state/StateFormat.h"
 #include "tests/support/StateBlob.h"
 
 #include <cmath>
 #include <limits>
+
+using Parameters::Handle;
 
 namespace
 {
@@ -26,12 +28,12 @@ class StateTest : public ::testing::Test
 protected:
     VelmoraProcessor processor;
 
-    float value (const char* id) { return processor.apvts.getRawParameterValue (id)->load(); }
+    float value (Handle handle) { return processor.apvts.getRawParameterValue (Parameters::entry (handle).id)->load(); }
 
-    void set (const char* id, float plain)
+    void set (Handle handle, float plain)
     {
-        auto* p = processor.apvts.getParameter (id);
-        p->setValueNotifyingHost (p->convertTo0to1 (plain));
+        auto& p = Parameters::in (processor.apvts, handle);
+        p.setValueNotifyingHost (p.convertTo0to1 (plain));
     }
 
     void restore (const juce::MemoryBlock& blob) { processor.setStateInformation (blob.getData(), (int) blob.getSize()); }
@@ -44,11 +46,11 @@ protected:
     }
 };
 
-const std::pair<const char*, float> nonDefaultValues[] {
-    { "preDelay", 123.0f }, { "size", 12.3f }, { "decay", 11.5f }, { "damping", 3210.0f }, { "modulation", 77.7f },
-    { "pitch", 0.0f }, { "shimmer", 5.5f }, { "lowCut", 321.0f }, { "highCut", 7654.0f }, { "mix", 88.8f },
-    { "output", -7.5f }, { "shifter", 1.0f }, { "freeze", 1.0f }, { "freezeMode", 1.0f }, { "bloom", 2.25f },
-    { "duck", 44.4f }, { "width", 133.3f },
+const std::pair<Handle, float> nonDefaultValues[] {
+    { Handle::preDelay, 123.0f }, { Handle::size, 12.3f }, { Handle::decay, 11.5f }, { Handle::damping, 3210.0f }, { Handle::modulation, 77.7f },
+    { Handle::pitch, 0.0f }, { Handle::shimmer, 5.5f }, { Handle::lowCut, 321.0f }, { Handle::highCut, 7654.0f }, { Handle::mix, 88.8f },
+    { Handle::output, -7.5f }, { Handle::shifter, 1.0f }, { Handle::freeze, 1.0f }, { Handle::freezeMode, 1.0f }, { Handle::bloom, 2.25f },
+    { Handle::duck, 44.4f }, { Handle::width, 133.3f },
 };
 } // namespace
 
@@ -82,8 +84,9 @@ TEST_F (StateTest, RoundTripRestoresEveryParameterAndTheHue)
 
     VelmoraProcessor other;
     other.setStateInformation (blob.getData(), (int) blob.getSize());
-    for (const auto& [id, plain] : nonDefaultValues)
+    for (const auto& [handle, plain] : nonDefaultValues)
     {
+        const auto* id = Parameters::entry (handle).id;
         auto* p = other.apvts.getParameter (id);
         EXPECT_NEAR (other.apvts.getRawParameterValue (id)->load(), p->convertFrom0to1 (p->convertTo0to1 (plain)), 1.0e-3f) << id;
     }
@@ -109,7 +112,7 @@ TEST_F (StateTest, PitchMigratesByStoredVersion)
             VelmoraProcessor fresh;
             const auto blob = blobFromText (stateXml (c.versionAttribute, pitchChild (juce::String (index))));
             fresh.setStateInformation (blob.getData(), (int) blob.getSize());
-            EXPECT_EQ ((int) fresh.apvts.getRawParameterValue ("pitch")->load(), c.expected[index]) << c.versionAttribute << " index " << index;
+            EXPECT_EQ ((int) fresh.apvts.getRawParameterValue (Parameters::entry (Parameters::Handle::pitch).id)->load(), c.expected[index]) << c.versionAttribute << " index " << index;
             EXPECT_EQ ((int) fresh.apvts.state.getProperty ("stateVersion"), 4);
         }
 }
@@ -122,7 +125,7 @@ TEST_F (StateTest, CurrentAndNewerVersionsAreNotMigrated)
             VelmoraProcessor fresh;
             const auto blob = blobFromText (stateXml ("stateVersion=\"" + juce::String (version) + "\"", pitchChild (juce::String (index))));
             fresh.setStateInformation (blob.getData(), (int) blob.getSize());
-            EXPECT_EQ ((int) fresh.apvts.getRawParameterValue ("pitch")->load(), index) << version;
+            EXPECT_EQ ((int) fresh.apvts.getRawParameterValue (Parameters::entry (Parameters::Handle::pitch).id)->load(), index) << version;
         }
 }
 
@@ -148,7 +151,7 @@ TEST_F (StateTest, MigrationReadsOddValuesAsNumbers)
         VelmoraProcessor fresh;
         const auto blob = blobFromText (stateXml ("stateVersion=\"" + juce::String (c.version) + "\"", pitchChild (c.value)));
         fresh.setStateInformation (blob.getData(), (int) blob.getSize());
-        EXPECT_EQ ((int) fresh.apvts.getRawParameterValue ("pitch")->load(), c.expected) << "version " << c.version << " value " << c.value;
+        EXPECT_EQ ((int) fresh.apvts.getRawParameterValue (Parameters::entry (Parameters::Handle::pitch).id)->load(), c.expected) << "version " << c.version << " value " << c.value;
     }
 }
 
@@ -158,14 +161,14 @@ TEST_F (StateTest, MigrationTouchesOnlyThePitchParamChildren)
                                               "<PARAM id=\"shifter\" value=\"1\"/><OTHER id=\"pitch\" value=\"4\"/>"
                                               "<PARAM id=\"Pitch\" value=\"4\"/><PARAM id=\"decay\" value=\"4\"/>"));
     restore (blob);
-    EXPECT_EQ ((int) value ("shifter"), 1);
-    EXPECT_FLOAT_EQ (value ("decay"), 4.0f);
-    EXPECT_EQ ((int) value ("pitch"), 1); // no "pitch" PARAM: keeps its value
+    EXPECT_EQ ((int) value (Handle::shifter), 1);
+    EXPECT_FLOAT_EQ (value (Handle::decay), 4.0f);
+    EXPECT_EQ ((int) value (Handle::pitch), 1); // no "pitch" PARAM: keeps its value
 }
 
 TEST_F (StateTest, RefusedBlobsChangeNothing)
 {
-    set ("decay", 7.0f);
+    set (Handle::decay, 7.0f);
     const auto before = processor.apvts.state.toXmlString();
     const float hue = processor.accentHue.load();
 
@@ -190,7 +193,7 @@ TEST_F (StateTest, RefusedBlobsChangeNothing)
     {
         restore (blob);
         EXPECT_EQ (processor.apvts.state.toXmlString(), before);
-        EXPECT_FLOAT_EQ (value ("decay"), 7.0f);
+        EXPECT_FLOAT_EQ (value (Handle::decay), 7.0f);
         EXPECT_FLOAT_EQ (processor.accentHue.load(), hue);
     }
     processor.setStateInformation (nullptr, 100);
@@ -199,7 +202,7 @@ TEST_F (StateTest, RefusedBlobsChangeNothing)
 
 TEST_F (StateTest, HostileBlobsAreRefusedWithoutHarm)
 {
-    set ("decay", 7.0f);
+    set (Handle::decay, 7.0f);
     const auto before = processor.apvts.state.toXmlString();
 
     const auto deep = "<?xml version=\"1.0\"?> <PARAMETERS>" + juce::String::repeatedString ("<a>", 200000)
@@ -235,21 +238,21 @@ TEST_F (StateTest, HostileBlobsAreRefusedWithoutHarm)
 
     // A length field beyond the blob reads what the blob holds.
     restore (longLength);
-    EXPECT_FLOAT_EQ (value ("decay"), 2.0f);
+    EXPECT_FLOAT_EQ (value (Handle::decay), 2.0f);
 }
 
 TEST_F (StateTest, LowerCaseRootIsAccepted)
 {
     restore (blobFromText ("<?xml version=\"1.0\"?> <parameters stateVersion=\"4\"><PARAM id=\"decay\" value=\"2\"/></parameters>"));
-    EXPECT_FLOAT_EQ (value ("decay"), 2.0f);
+    EXPECT_FLOAT_EQ (value (Handle::decay), 2.0f);
 }
 
 TEST_F (StateTest, MissingChildrenKeepTheirValues)
 {
-    set ("mix", 50.0f);
+    set (Handle::mix, 50.0f);
     restore (blobFromText (stateXml ("stateVersion=\"4\"", "<PARAM id=\"decay\" value=\"2\"/>")));
-    EXPECT_FLOAT_EQ (value ("decay"), 2.0f);
-    EXPECT_FLOAT_EQ (value ("mix"), 50.0f);
+    EXPECT_FLOAT_EQ (value (Handle::decay), 2.0f);
+    EXPECT_FLOAT_EQ (value (Handle::mix), 50.0f);
 }
 
 TEST_F (StateTest, HuePreferenceIsTheBlobsThenTheInstances)
@@ -288,5 +291,5 @@ TEST_F (StateTest, ManyFlatChildrenAreNotMistakenForDeepNesting)
     for (int i = 0; i < 200; ++i)
         children << "<EXTRA id=\"x" << i << "\" value=\"1\"/>";
     restore (blobFromText (stateXml ("stateVersion=\"4\"", children + "<PARAM id=\"decay\" value=\"3\"/>")));
-    EXPECT_FLOAT_EQ (value ("decay"), 3.0f);
+    EXPECT_FLOAT_EQ (value (Handle::decay), 3.0f);
 }

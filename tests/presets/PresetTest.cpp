@@ -3,9 +3,10 @@
 #include "tests/support/HostedRender.h"
 #include "tests/support/PluginHost.h"
 
-#include "processor/FactoryPresets.h"
-#include "processor/PresetFiles.h"
-#include "processor/StateFormat.h"
+#include "presets/FactoryPresets.h"
+#include "hosting/VstPresetLoader.h"
+#include "presets/PresetFiles.h"
+#include "state/StateFormat.h"
 
 #include <juce_dsp/juce_dsp.h>
 

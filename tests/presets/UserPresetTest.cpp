@@ -4,7 +4,8 @@
 #include "tests/support/PluginHost.h"
 #include "tests/support/TemporaryFolder.h"
 
-#include "processor/PresetFiles.h"
+#include "hosting/VstPresetLoader.h"
+#include "presets/PresetFiles.h"
 #include "processor/VelmoraProcessor.h"
 
 #include <algorithm>

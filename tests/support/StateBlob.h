@@ -2,7 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
-#include "processor/StateFormat.h"
+#include "state/StateFormat.h"
 
 #include <string>
 

@@ -2,9 +2,9 @@
 
 #include "kit/InstanceAccent.h"
 #include "kit/SpectrumAnalyser.h"
-#include "processor/FactoryPresets.h"
-#include "processor/ParameterTable.h"
-#include "processor/StateFormat.h"
+#include "presets/FactoryPresets.h"
+#include "parameters/ParameterTable.h"
+#include "state/StateFormat.h"
 #include "processor/VelmoraProcessor.h"
 #include "tests/support/HostileStates.h"
 #include "tests/support/TemporaryFolder.h"
@@ -30,6 +30,8 @@
 // ThreadSanitizer checks every access; in any build the run checks that every
 // sample stays finite and every state read back is one that was written.
 // VELMORA_STRESS_SECONDS sets the run's length (default 3 s).
+
+using Parameters::Handle;
 
 namespace
 {
@@ -320,7 +322,7 @@ protected:
         // Two presets of the user's, saved as the editor saves them.
         for (const auto* name : userPresetNames)
         {
-            gesture ("decay", 0.5f + 19.5f * unit (random));
+            gesture (Handle::decay, 0.5f + 19.5f * unit (random));
             ASSERT_TRUE (processor.presets.saveAs (name, true).wasOk()) << name;
         }
     }
@@ -355,7 +357,7 @@ protected:
         parameter.endChangeGesture();
     }
 
-    void gesture (const char* id, float plain) { gesture (*processor.apvts.getParameter (id), plain); }
+    void gesture (Handle handle, float plain) { gesture (Parameters::in (processor.apvts, handle), plain); }
 
     // A factory preset picked from a host's or the editor's list: each value
     // through the host's notification.
@@ -371,15 +373,15 @@ protected:
     // Freeze in one mode, capture again, CLEAR, and thaw, with audio running between.
     void freezeAndClear (int mode)
     {
-        gesture ("freezeMode", (float) mode);
-        gesture ("freeze", 1.0f);
+        gesture (Handle::freezeMode, (float) mode);
+        gesture (Handle::freeze, 1.0f);
         pump (3);
         processor.requestRefreeze();
         pump (3);
         processor.requestClear();
         pump (3);
         if (random() % 2 == 0)
-            gesture ("freeze", 0.0f);
+            gesture (Handle::freeze, 0.0f);
     }
 
     // The editor as a host opens it: on screen when there is a display,
@@ -472,11 +474,10 @@ protected:
             auto presetValues = state;
             for (size_t i = 0; i < presetValues.values.size(); ++i)
             {
-                const auto& row = Parameters::table()[i];
-                const juce::String id (row.id);
-                if (id == "freeze" || (id == "mix" && processor.presets.isMixLocked()))
+                const auto handle = Parameters::handleAt (i);
+                if (handle == Handle::freeze || (handle == Handle::mix && processor.presets.isMixLocked()))
                     continue;
-                presetValues.values[i] = canonical (parameterAt (processor, i), preset.valueOr (row.id, row.defaultValue));
+                presetValues.values[i] = canonical (parameterAt (processor, i), preset.valueOr (handle, Parameters::table()[i].defaultValue));
             }
             written.add (presetValues);
             const auto presetBlob = velmora::factoryPresetState (preset);

@@ -7,7 +7,8 @@
 // The VST3 folder gets one "<name>.vstpreset" per preset; the LV2 preset
 // bundle beside the given plug-in bundle gets manifest.ttl and one .ttl per preset.
 
-#include "processor/PresetFiles.h"
+#include "hosting/Lv2PresetBundle.h"
+#include "presets/PresetFiles.h"
 #include "processor/VelmoraProcessor.h"
 
 #include <iostream>

@@ -13,8 +13,9 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "processor/PresetFiles.h"
-#include "processor/ParameterTable.h"
+#include "hosting/VstPresetLoader.h"
+#include "presets/PresetFiles.h"
+#include "parameters/ParameterTable.h"
 
 #include <cmath>
 #include <iostream>

@@ -20,7 +20,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "processor/ParameterTable.h"
+#include "parameters/ParameterTable.h"
 #include "processor/VelmoraProcessor.h"
 
 #include <algorithm>

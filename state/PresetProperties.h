@@ -1,16 +1,9 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
-
-#include "processor/ParameterTable.h"
-
-#include <array>
+#include <juce_data_structures/juce_data_structures.h>
 
 namespace velmora
 {
-// Plain values (ms, %, s, Hz, dB, choice index) in parameter-table order.
-using PresetValues = std::array<float, Parameters::count>;
-
 // Root properties of a saved state that belong to the preset bar. A project's
 // state carries all three; a preset file carries only the name, which is how a
 // state loaded from the host's preset browser is told apart from a project.
@@ -24,14 +17,9 @@ inline constexpr const char* mixLock = "mixLock";
 inline constexpr int maximumNameLength = 100;
 } // namespace PresetProperties
 
-// The saved state a preset file carries: every parameter of the table, the
-// preset's name, no accent hue (a loaded preset keeps the instance's colour);
-// what presets do not carry (freeze) is written at its default.
-juce::MemoryBlock presetState (const PresetValues& values, const juce::String& name);
-
-// The table's defaults.
-PresetValues defaultPresetValues();
-
 // True for a state written as a preset file rather than by a project.
-bool isPresetFileState (const juce::ValueTree& state);
+inline bool isPresetFileState (const juce::ValueTree& state)
+{
+    return state.hasProperty (PresetProperties::name) && ! state.hasProperty (PresetProperties::mixLock);
+}
 } // namespace velmora

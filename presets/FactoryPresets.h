@@ -2,23 +2,23 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "processor/PresetState.h"
+#include "presets/PresetState.h"
 
 #include <utility>
 #include <vector>
 
 namespace velmora
 {
-// A factory preset: plain parameter values by ID (ms, %, s, Hz, dB, choice
-// index); a parameter it does not mention keeps its default.
+// A factory preset: plain parameter values (ms, %, s, Hz, dB, choice index)
+// by handle; a parameter it does not mention keeps its default.
 struct FactoryPreset
 {
     const char* name;
     const char* purpose;
-    std::vector<std::pair<const char*, float>> values;
+    std::vector<std::pair<Parameters::Handle, float>> values;
 
     // The preset's value of a parameter, or the fallback when it does not set it.
-    float valueOr (const juce::String& parameterId, float fallback) const;
+    float valueOr (Parameters::Handle, float fallback) const;
 };
 
 const std::vector<FactoryPreset>& factoryPresets();
@@ -26,9 +26,8 @@ const std::vector<FactoryPreset>& factoryPresets();
 // Case-insensitive look-up by name; nullptr when there is none.
 const FactoryPreset* findFactoryPreset (const juce::String& name);
 
-// One line per name used twice, per ID the parameter table does not have, per
-// value outside its parameter's range and per choice value that is not an
-// index; empty when the table is sound.
+// One line per name used twice, per value outside its parameter's range and
+// per choice value that is not an index; empty when the table is sound.
 juce::StringArray checkFactoryPresets();
 
 // The saved state the preset stands for: every parameter of the table and the

@@ -1,6 +1,6 @@
-#include "processor/PresetState.h"
+#include "presets/PresetState.h"
 
-#include "processor/StateFormat.h"
+#include "state/StateFormat.h"
 
 namespace velmora
 {
@@ -14,7 +14,7 @@ juce::MemoryBlock presetState (const PresetValues& values, const juce::String& n
     for (size_t i = 0; i < table.size(); ++i)
     {
         // What presets do not carry is written at its default.
-        const auto carried = Parameters::isPartOfPresets (Parameters::handleAt (i));
+        const auto carried = presetCarries (Parameters::handleAt (i));
         auto* child = state.createNewChildElement (StateFormat::parameterType);
         child->setAttribute (StateFormat::idProperty, table[i].id);
         child->setAttribute (StateFormat::valueProperty, carried ? values[i] : table[i].defaultValue);
@@ -31,10 +31,5 @@ PresetValues defaultPresetValues()
     for (size_t i = 0; i < table.size(); ++i)
         values[i] = table[i].defaultValue;
     return values;
-}
-
-bool isPresetFileState (const juce::ValueTree& state)
-{
-    return state.hasProperty (PresetProperties::name) && ! state.hasProperty (PresetProperties::mixLock);
 }
 } // namespace velmora

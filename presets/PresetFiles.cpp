@@ -1,6 +1,4 @@
-#include "processor/PresetFiles.h"
-
-#include "processor/VelmoraProcessor.h"
+#include "presets/PresetFiles.h"
 
 namespace velmora
 {
@@ -29,14 +27,6 @@ juce::String metaInfoXml (const juce::String& presetName)
     juce::XmlElement::TextFormat format;
     format.customEncoding = "utf-8";
     return info.toString (format);
-}
-
-// JUCE's LV2 wrapper stores the processor state, base64-encoded, under this key.
-const juce::String lv2StateKey = juce::String (JucePlugin_LV2URI) + ":StateString";
-
-juce::String turtleString (const juce::String& text)
-{
-    return "\"" + text.replace ("\\", "\\\\").replace ("\"", "\\\"") + "\"";
 }
 } // namespace
 
@@ -85,48 +75,5 @@ juce::MemoryBlock vstPresetFile (const juce::MemoryBlock& componentState, const 
     out.setPosition (listOffsetPosition);
     out.writeInt64 (listOffset);
     return out.getMemoryBlock();
-}
-
-bool loadVstPreset (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& file)
-{
-    struct Visitor : juce::ExtensionsVisitor
-    {
-        const juce::MemoryBlock& file;
-        bool loaded = false;
-
-        explicit Visitor (const juce::MemoryBlock& f) : file (f) {}
-        void visitVST3Client (const VST3Client& client) override { loaded = client.setPreset (file); }
-    } visitor { file };
-    plugin.getExtensions (visitor);
-    return visitor.loaded;
-}
-
-juce::String lv2PresetUri (const FactoryPreset& preset)
-{
-    return juce::String (JucePlugin_LV2URI) + "/presets/" + presetSlug (preset);
-}
-
-std::vector<std::pair<juce::String, juce::String>> lv2PresetBundle()
-{
-    const juce::String prefixes = "@prefix lv2:   <http://lv2plug.in/ns/lv2core#> .\n"
-                                  "@prefix pset:  <http://lv2plug.in/ns/ext/presets#> .\n"
-                                  "@prefix rdfs:  <http://www.w3.org/2000/01/rdf-schema#> .\n"
-                                  "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n\n";
-    std::vector<std::pair<juce::String, juce::String>> files;
-    juce::String manifest = prefixes;
-    for (const auto& preset : factoryPresets())
-    {
-        const auto file = presetSlug (preset) + ".ttl";
-        const auto subject = "<" + lv2PresetUri (preset) + ">\n";
-        manifest << subject << "\ta pset:Preset ;\n"
-                 << "\tlv2:appliesTo <" JucePlugin_LV2URI "> ;\n"
-                 << "\trdfs:seeAlso <" << file << "> .\n\n";
-        const auto state = factoryPresetState (preset).toBase64Encoding();
-        files.emplace_back (file, prefixes + subject + "\trdfs:label " + turtleString (preset.name) + " ;\n"
-                                      + "\trdfs:comment " + turtleString (preset.purpose) + " ;\n"
-                                      + "\tstate:state [\n\t\t<" + lv2StateKey + "> " + turtleString (state) + "\n\t] .\n");
-    }
-    files.emplace (files.begin(), "manifest.ttl", manifest);
-    return files;
 }
 } // namespace velmora

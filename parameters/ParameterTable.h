@@ -23,6 +23,9 @@ struct ParameterEntry
     using ToText = juce::String (*) (float value, int maximumLength);
     using FromText = float (*) (const juce::String& text);
     using Choices = juce::StringArray (*)();
+    // Decodes a plain value into the engine's setting: a number as it is, a
+    // choice into its enum, a toggle into a bool.
+    using Write = void (*) (velmora::Settings&, float plain);
 
     const char* id;
     const char* name;
@@ -35,7 +38,7 @@ struct ParameterEntry
     ToText toText; // continuous parameters only
     FromText fromText;
     Choices choices; // choice parameters only
-    float velmora::Settings::*setting;
+    Write write;
 
     // The skew of a range whose mid-travel sits at `centre`, as JUCE's setSkewForCentre computes it.
     float skew() const noexcept;
@@ -80,11 +83,15 @@ Handle handleOf (const ParameterEntry&);
 // The entry of an ID, or null: for IDs that come from outside (files, command lines).
 const ParameterEntry* find (juce::StringRef id);
 
+// A choice's index as the engine and the editor take it: the nearest whole
+// number within the range, a tie going to the even one. A toggle is on above
+// half way.
+int choiceIndex (velmora::Range, float plain) noexcept;
+int choiceIndex (Handle, float plain) noexcept;
+constexpr bool isOn (float plain) noexcept { return plain > 0.5f; }
+
 // The tree's parameter of a handle.
 juce::RangedAudioParameter& in (juce::AudioProcessorValueTreeState&, Handle);
-
-// Freeze is played, not stored: a preset neither carries it nor changes it.
-constexpr bool isPartOfPresets (Handle handle) noexcept { return handle != Handle::freeze; }
 
 juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
 

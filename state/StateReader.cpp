@@ -1,6 +1,6 @@
-#include "processor/StateReader.h"
+#include "state/StateReader.h"
 
-#include "processor/StateFormat.h"
+#include "state/StateFormat.h"
 
 // Debian's libexpat is built with DTD support; its header declares the
 // amplification limits only when told so.

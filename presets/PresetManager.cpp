@@ -1,22 +1,20 @@
-#include "processor/PresetManager.h"
+#include "presets/PresetManager.h"
 
-#include "processor/FactoryPresets.h"
-#include "processor/PresetFiles.h"
+#include "presets/FactoryPresets.h"
+#include "presets/PresetFiles.h"
+#include "state/StateFormat.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-using Parameters::Handle;
 
 const auto& table() { return Parameters::table(); }
 
-// Presets leave out what they do not carry, and a locked mix stays where the user put it.
 bool leftAlone (size_t index, bool mixLocked)
 {
-    const auto handle = Parameters::handleAt (index);
-    return ! Parameters::isPartOfPresets (handle) || (mixLocked && handle == Handle::mix);
+    return ! velmora::presetChanges (Parameters::handleAt (index), mixLocked);
 }
 
 // A name from a saved state: one line of bounded length.
@@ -228,6 +226,21 @@ juce::Result PresetManager::remove (const juce::String& presetName)
     }
     sendChangeMessage();
     return juce::Result::ok();
+}
+
+void PresetManager::keepWhatPresetsLeave (juce::ValueTree& state) const
+{
+    if (! velmora::isPresetFileState (state))
+        return;
+    const auto locked = isMixLocked();
+    for (auto child : state)
+    {
+        if (! child.hasType (velmora::StateFormat::parameterType))
+            continue;
+        const auto* entry = Parameters::find (child.getProperty (velmora::StateFormat::idProperty).toString());
+        if (entry != nullptr && ! velmora::presetChanges (Parameters::handleOf (*entry), locked))
+            child.setProperty (velmora::StateFormat::valueProperty, apvts.getRawParameterValue (entry->id)->load(), nullptr);
+    }
 }
 
 void PresetManager::addTo (juce::ValueTree& state) const

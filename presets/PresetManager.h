@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processor/PresetLibrary.h"
+#include "presets/PresetLibrary.h"
 
 #include <vector>
 
@@ -49,6 +49,10 @@ public:
 
     bool isFactoryPreset (const juce::String& name) const;
     const velmora::PresetLibrary& library() const noexcept { return userPresets; }
+
+    // A preset from the host's browser (a preset file's state, about to be
+    // restored) leaves what presets do not change at its current value.
+    void keepWhatPresetsLeave (juce::ValueTree& state) const;
 
     // The saved state's preset properties: written into a copy of the state
     // tree, and read back after the parameters have taken a restored state.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processor/VstPresetReader.h"
+#include "presets/VstPresetReader.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processor/PresetState.h"
+#include "presets/PresetState.h"
 
 namespace velmora
 {

@@ -1,6 +1,6 @@
-#include "processor/PresetLibrary.h"
+#include "presets/PresetLibrary.h"
 
-#include "processor/FactoryPresets.h"
+#include "presets/FactoryPresets.h"
 
 #include <algorithm>
 #include <cerrno>

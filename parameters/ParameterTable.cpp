@@ -1,4 +1,4 @@
-#include "processor/ParameterTable.h"
+#include "parameters/ParameterTable.h"
 
 #include <cmath>
 
@@ -64,24 +64,41 @@ juce::StringArray pitchChoices()
 juce::StringArray shifterChoices() { return { "Grains", "Vocoder" }; }
 juce::StringArray freezeModeChoices() { return { "Single", "Dual" }; }
 
+template <float Settings::*field>
+void writeNumber (Settings& settings, float plain)
+{
+    settings.*field = plain;
+}
+
+template <typename Choice, Choice Settings::*field, Parameters::Handle handle>
+void writeChoice (Settings& settings, float plain)
+{
+    settings.*field = (Choice) Parameters::choiceIndex (handle, plain);
+}
+
+void writeFreeze (Settings& settings, float plain)
+{
+    settings.freeze = Parameters::isOn (plain);
+}
+
 float linearCentre (velmora::Range r) { return (r.min + r.max) * 0.5f; }
 // The geometric mean of the range.
 float geometricCentre (velmora::Range r) { return std::sqrt (r.min * r.max); }
 
-ParameterEntry percent (const char* id, const char* name, float defaultValue, float Settings::*setting)
+ParameterEntry percent (const char* id, const char* name, float defaultValue, ParameterEntry::Write write)
 {
     const auto r = Settings::percentRange;
-    return { id, name, Kind::continuous, r, 0.1f, linearCentre (r), defaultValue, "%", percentText, numberValue, nullptr, setting };
+    return { id, name, Kind::continuous, r, 0.1f, linearCentre (r), defaultValue, "%", percentText, numberValue, nullptr, write };
 }
 
-ParameterEntry frequency (const char* id, const char* name, velmora::Range r, float defaultValue, float Settings::*setting)
+ParameterEntry frequency (const char* id, const char* name, velmora::Range r, float defaultValue, ParameterEntry::Write write)
 {
-    return { id, name, Kind::continuous, r, 0.0f, geometricCentre (r), defaultValue, "", hzText, hzValue, nullptr, setting };
+    return { id, name, Kind::continuous, r, 0.0f, geometricCentre (r), defaultValue, "", hzText, hzValue, nullptr, write };
 }
 
-ParameterEntry choice (const char* id, const char* name, velmora::Range r, float defaultIndex, ParameterEntry::Choices choices, float Settings::*setting)
+ParameterEntry choice (const char* id, const char* name, velmora::Range r, float defaultIndex, ParameterEntry::Choices choices, ParameterEntry::Write write)
 {
-    return { id, name, Kind::choice, r, 1.0f, linearCentre (r), defaultIndex, "", nullptr, nullptr, choices, setting };
+    return { id, name, Kind::choice, r, 1.0f, linearCentre (r), defaultIndex, "", nullptr, nullptr, choices, write };
 }
 } // namespace
 
@@ -99,24 +116,24 @@ const std::array<ParameterEntry, count>& table()
         std::array<ParameterEntry, count> rows {};
         const auto row = [&rows] (Handle handle, const ParameterEntry& values) { rows[indexOf (handle)] = values; };
         // 100 ms at mid-travel.
-        row (Handle::preDelay, { "preDelay", "Pre-Delay", Kind::continuous, Settings::preDelayRange, 1.0f, 100.0f, 20.0f, "ms", millisecondsText, numberValue, nullptr, &Settings::preDelayMs });
-        row (Handle::size, percent ("size", "Size", 70.0f, &Settings::sizePercent));
-        row (Handle::decay, { "decay", "Decay", Kind::continuous, Settings::decayRange, 0.01f, geometricCentre (Settings::decayRange), 5.0f, "s", secondsText, numberValue, nullptr, &Settings::decaySeconds });
-        row (Handle::damping, frequency ("damping", "Damping", Settings::dampingRange, 9000.0f, &Settings::dampingHz));
-        row (Handle::modulation, percent ("modulation", "Modulation", 40.0f, &Settings::modulationPercent));
-        row (Handle::pitch, choice ("pitch", "Pitch", Settings::pitchRange, 1.0f, pitchChoices, &Settings::pitch));
-        row (Handle::shimmer, percent ("shimmer", "Shimmer", 60.0f, &Settings::shimmerPercent));
-        row (Handle::lowCut, frequency ("lowCut", "Low Cut", Settings::lowCutRange, 150.0f, &Settings::lowCutHz));
-        row (Handle::highCut, frequency ("highCut", "High Cut", Settings::highCutRange, 4500.0f, &Settings::highCutHz));
-        row (Handle::mix, percent ("mix", "Mix", 35.0f, &Settings::mixPercent));
-        row (Handle::output, { "output", "Output", Kind::continuous, Settings::outputRange, 0.1f, linearCentre (Settings::outputRange), 0.0f, "dB", decibelText, numberValue, nullptr, &Settings::outputDb });
-        row (Handle::shifter, choice ("shifter", "Mode", Settings::twoWayRange, 0.0f, shifterChoices, &Settings::shifter));
-        row (Handle::freeze, { "freeze", "Freeze", Kind::toggle, Settings::twoWayRange, 1.0f, 0.5f, 0.0f, "", nullptr, nullptr, nullptr, &Settings::freeze });
-        row (Handle::freezeMode, choice ("freezeMode", "Freeze Mode", Settings::twoWayRange, 0.0f, freezeModeChoices, &Settings::freezeMode));
-        row (Handle::bloom, { "bloom", "Bloom", Kind::continuous, Settings::bloomRange, 0.01f, linearCentre (Settings::bloomRange), 0.0f, "s", secondsText, numberValue, nullptr, &Settings::bloomSeconds });
-        row (Handle::duck, percent ("duck", "Duck", 0.0f, &Settings::duckPercent));
+        row (Handle::preDelay, { "preDelay", "Pre-Delay", Kind::continuous, Settings::preDelayRange, 1.0f, 100.0f, 20.0f, "ms", millisecondsText, numberValue, nullptr, writeNumber<&Settings::preDelayMs> });
+        row (Handle::size, percent ("size", "Size", 70.0f, writeNumber<&Settings::sizePercent>));
+        row (Handle::decay, { "decay", "Decay", Kind::continuous, Settings::decayRange, 0.01f, geometricCentre (Settings::decayRange), 5.0f, "s", secondsText, numberValue, nullptr, writeNumber<&Settings::decaySeconds> });
+        row (Handle::damping, frequency ("damping", "Damping", Settings::dampingRange, 9000.0f, writeNumber<&Settings::dampingHz>));
+        row (Handle::modulation, percent ("modulation", "Modulation", 40.0f, writeNumber<&Settings::modulationPercent>));
+        row (Handle::pitch, choice ("pitch", "Pitch", Settings::pitchRange, 1.0f, pitchChoices, writeChoice<velmora::Interval, &Settings::pitch, Handle::pitch>));
+        row (Handle::shimmer, percent ("shimmer", "Shimmer", 60.0f, writeNumber<&Settings::shimmerPercent>));
+        row (Handle::lowCut, frequency ("lowCut", "Low Cut", Settings::lowCutRange, 150.0f, writeNumber<&Settings::lowCutHz>));
+        row (Handle::highCut, frequency ("highCut", "High Cut", Settings::highCutRange, 4500.0f, writeNumber<&Settings::highCutHz>));
+        row (Handle::mix, percent ("mix", "Mix", 35.0f, writeNumber<&Settings::mixPercent>));
+        row (Handle::output, { "output", "Output", Kind::continuous, Settings::outputRange, 0.1f, linearCentre (Settings::outputRange), 0.0f, "dB", decibelText, numberValue, nullptr, writeNumber<&Settings::outputDb> });
+        row (Handle::shifter, choice ("shifter", "Mode", Settings::twoWayRange, 0.0f, shifterChoices, writeChoice<velmora::Shifter, &Settings::shifter, Handle::shifter>));
+        row (Handle::freeze, { "freeze", "Freeze", Kind::toggle, Settings::twoWayRange, 1.0f, 0.5f, 0.0f, "", nullptr, nullptr, nullptr, writeFreeze });
+        row (Handle::freezeMode, choice ("freezeMode", "Freeze Mode", Settings::twoWayRange, 0.0f, freezeModeChoices, writeChoice<velmora::FreezeMode, &Settings::freezeMode, Handle::freezeMode>));
+        row (Handle::bloom, { "bloom", "Bloom", Kind::continuous, Settings::bloomRange, 0.01f, linearCentre (Settings::bloomRange), 0.0f, "s", secondsText, numberValue, nullptr, writeNumber<&Settings::bloomSeconds> });
+        row (Handle::duck, percent ("duck", "Duck", 0.0f, writeNumber<&Settings::duckPercent>));
         // Width reaches 150 % and shows the percent texts.
-        row (Handle::width, { "width", "Width", Kind::continuous, Settings::widthRange, 0.1f, linearCentre (Settings::widthRange), 100.0f, "%", percentText, numberValue, nullptr, &Settings::widthPercent });
+        row (Handle::width, { "width", "Width", Kind::continuous, Settings::widthRange, 0.1f, linearCentre (Settings::widthRange), 100.0f, "%", percentText, numberValue, nullptr, writeNumber<&Settings::widthPercent> });
         return rows;
     }();
     return entries;
@@ -139,6 +156,16 @@ const ParameterEntry* find (juce::StringRef id)
         if (id == juce::StringRef (entry.id))
             return &entry;
     return nullptr;
+}
+
+int choiceIndex (velmora::Range range, float plain) noexcept
+{
+    return juce::roundToInt (range.clamp (plain));
+}
+
+int choiceIndex (Handle handle, float plain) noexcept
+{
+    return choiceIndex (entry (handle).range, plain);
 }
 
 juce::RangedAudioParameter& in (juce::AudioProcessorValueTreeState& state, Handle handle)
@@ -166,7 +193,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
                 layout.add (std::make_unique<juce::AudioParameterChoice> (id, entry.name, entry.choices(), (int) entry.defaultValue));
                 break;
             case Kind::toggle:
-                layout.add (std::make_unique<juce::AudioParameterBool> (id, entry.name, entry.defaultValue > 0.5f));
+                layout.add (std::make_unique<juce::AudioParameterBool> (id, entry.name, isOn (entry.defaultValue)));
                 break;
         }
     }
@@ -177,7 +204,7 @@ velmora::Settings defaults()
 {
     velmora::Settings settings;
     for (const auto& entry : table())
-        settings.*entry.setting = entry.defaultValue;
+        entry.write (settings, entry.defaultValue);
     return settings;
 }
 
@@ -207,7 +234,7 @@ velmora::Settings References::read() const noexcept
     {
         // A value that is not a number (a misbehaving host) reads as 0, which the engine then clamps.
         const float value = values[i]->load (std::memory_order_relaxed);
-        settings.*entries[i].setting = std::isfinite (value) ? value : 0.0f;
+        entries[i].write (settings, std::isfinite (value) ? value : 0.0f);
     }
     return settings;
 }

@@ -1,9 +1,9 @@
-#include "processor/VstPresetReader.h"
+#include "presets/VstPresetReader.h"
 
-#include "processor/PresetFiles.h"
-#include "processor/StateFormat.h"
-#include "processor/StateReader.h"
-#include "processor/VelmoraProcessor.h"
+#include "presets/PresetFiles.h"
+#include "state/StateFormat.h"
+#include "state/StateMigration.h"
+#include "state/StateReader.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -43,7 +43,7 @@ VstPresetContent readComponentState (const char* data, size_t size)
     auto tree = readStateBlob (data, (int) size);
     if (! tree.isValid() || ! tree.getType().toString().equalsIgnoreCase (StateFormat::rootType))
         return refuse ("its settings are damaged");
-    VelmoraProcessor::upgradeState (tree);
+    upgradeState (tree);
 
     VstPresetContent content;
     content.values = defaultPresetValues();
