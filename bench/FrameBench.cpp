@@ -42,7 +42,7 @@ void fillTaps (VelmoraProcessor& processor)
 void displayFrame (benchmark::State& state)
 {
     VelmoraProcessor processor;
-    &Parameters::in (processor.apvts, Parameters::Handle::freeze)->setValueNotifyingHost (1.0f);
+    Parameters::in (processor.apvts, Parameters::Handle::freeze).setValueNotifyingHost (1.0f);
 
     vantel::LookAndFeel lookAndFeel;
     lookAndFeel.hueSource = [&processor] { return processor.accentHue.load(); };
