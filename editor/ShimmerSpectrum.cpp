@@ -74,6 +74,46 @@ void setPlainValue (juce::RangedAudioParameter& parameter, float value)
 {
     parameter.setValueNotifyingHost (parameter.convertTo0to1 (parameter.getNormalisableRange().snapToLegalValue (value)));
 }
+
+void paintFrequencyGrid (juce::Graphics& g, float width, float height, juce::Colour majorLine)
+{
+    for (auto hz : gridFrequencies)
+    {
+        const auto x = xOfFrequency (hz, width);
+        const auto isMajor = juce::approximatelyEqual (hz, 100.0f) || juce::approximatelyEqual (hz, 1000.0f)
+                          || juce::approximatelyEqual (hz, 10000.0f);
+
+        if (height > 0.0f)
+        {
+            g.setColour (isMajor ? majorLine : vantel::Palette::surface);
+            g.fillRect (juce::Rectangle<float> ((float) (int) x, plotTop, 1.0f, height));
+        }
+
+        if (isMajor)
+        {
+            const auto label = hz < 1000.0f ? juce::String ((int) hz) : juce::String ((int) (hz / 1000.0f)) + "k";
+            g.setColour (vantel::Palette::muted);
+            g.drawText (label, juce::Rectangle<float> (x - 20.0f, height + 14.0f, 40.0f, 12.0f), juce::Justification::centred, true);
+        }
+    }
+}
+
+void paintLevelGrid (juce::Graphics& g, float width, float height, juce::Colour majorLine)
+{
+    for (auto db : gridLevels)
+    {
+        const auto y = yOfLevel ((float) db, height);
+
+        if (width > 0.0f)
+        {
+            g.setColour (db == 0 ? majorLine : vantel::Palette::surface);
+            g.fillRect (juce::Rectangle<float> (plotLeft, (float) (int) y, width, 1.0f));
+        }
+
+        g.setColour (vantel::Palette::muted);
+        g.drawText (juce::String (db), juce::Rectangle<float> (0.0f, y - 6.0f, 25.0f, 12.0f), juce::Justification::centredRight, true);
+    }
+}
 } // namespace
 
 ShimmerSpectrum::ShimmerSpectrum (VelmoraProcessor& p)
@@ -184,6 +224,23 @@ juce::Path ShimmerSpectrum::makeSpectrumPath (const vantel::SpectrumAnalyser& an
     return path;
 }
 
+// Where the cut handles are drawn, and the values their labels show.
+struct ShimmerSpectrum::HandlePlaces
+{
+    float lowCutShown, highCut, xL, xH, y;
+};
+
+ShimmerSpectrum::HandlePlaces ShimmerSpectrum::handlePlaces (float width, float height) const
+{
+    const auto lowCut = plainValue (*lowCutParameter);
+    const auto highCut = plainValue (*highCutParameter);
+    // Automation can bring the two closer than the drag rule allows; the low handle then yields.
+    const auto lowCutShown = juce::jmin (lowCut, highCut - minimumGapHz);
+    const auto xL = lowCutShown < lowestHz ? plotLeft : xOfFrequency (juce::jmin (lowCutShown, highestHz), width);
+    const auto xH = highCut < lowestHz ? plotLeft : xOfFrequency (juce::jmin (highCut, highestHz), width);
+    return { lowCutShown, highCut, xL, xH, plotTop + height * 0.5f };
+}
+
 void ShimmerSpectrum::paint (juce::Graphics& g)
 {
     auto sampleRate = processor.getSampleRate();
@@ -197,82 +254,60 @@ void ShimmerSpectrum::paint (juce::Graphics& g)
     const auto majorLine = vantel::Palette::surface.brighter (0.15f);
 
     g.setFont (vantel::Fonts::regular (9.5f));
+    paintFrequencyGrid (g, width, height, majorLine);
+    paintLevelGrid (g, width, height, majorLine);
 
-    for (auto hz : gridFrequencies)
-    {
-        const auto x = xOfFrequency (hz, width);
-        const auto isMajor = juce::approximatelyEqual (hz, 100.0f) || juce::approximatelyEqual (hz, 1000.0f)
-                          || juce::approximatelyEqual (hz, 10000.0f);
+    const auto handles = handlePlaces (width, height);
+    paintCurves (g, plot, sampleRate, accent, handles);
+    paintHandles (g, accent, handles);
+}
 
-        if (height > 0.0f)
-        {
-            g.setColour (isMajor ? majorLine : vantel::Palette::surface);
-            g.fillRect (juce::Rectangle<float> ((float) (int) x, plotTop, 1.0f, height));
-        }
+void ShimmerSpectrum::paintCurves (juce::Graphics& g, juce::Rectangle<float> plot, double sampleRate, juce::Colour accent,
+                                   const HandlePlaces& handles) const
+{
+    const auto width = plot.getWidth();
+    const auto height = plot.getHeight();
+    const auto xL = handles.xL;
+    const auto xH = handles.xH;
 
-        if (isMajor)
-        {
-            const auto label = hz < 1000.0f ? juce::String ((int) hz) : juce::String ((int) (hz / 1000.0f)) + "k";
-            g.setColour (vantel::Palette::muted);
-            g.drawText (label, juce::Rectangle<float> (x - 20.0f, height + 14.0f, 40.0f, 12.0f), juce::Justification::centred, true);
-        }
-    }
+    juce::Graphics::ScopedSaveState clipped (g);
+    g.reduceClipRegion (juce::Rectangle<int> ((int) plotLeft, (int) plotTop, (int) width, (int) height));
 
-    for (auto db : gridLevels)
-    {
-        const auto y = yOfLevel ((float) db, height);
+    const auto input = makeSpectrumPath (inputAnalyser, plot, sampleRate);
+    g.setColour (vantel::Palette::muted.withAlpha ((juce::uint8) 0x38));
+    g.fillPath (input);
 
-        if (width > 0.0f)
-        {
-            g.setColour (db == 0 ? majorLine : vantel::Palette::surface);
-            g.fillRect (juce::Rectangle<float> (plotLeft, (float) (int) y, width, 1.0f));
-        }
+    const auto frozen = makeSpectrumPath (frozenAnalyser, plot, sampleRate);
+    g.setColour (vantel::Palette::active.withAlpha ((juce::uint8) 0x1f));
+    g.fillPath (frozen);
+    g.setColour (vantel::Palette::active.withAlpha ((juce::uint8) 0xd9));
+    g.strokePath (frozen, juce::PathStrokeType (curveThickness));
 
-        g.setColour (vantel::Palette::muted);
-        g.drawText (juce::String (db), juce::Rectangle<float> (0.0f, y - 6.0f, 25.0f, 12.0f), juce::Justification::centredRight, true);
-    }
+    const auto tail = makeSpectrumPath (tailAnalyser, plot, sampleRate);
+    g.setColour (accent.withAlpha ((juce::uint8) 0x24));
+    g.fillPath (tail);
+    g.setColour (accent.withAlpha ((juce::uint8) 0xe6));
+    g.strokePath (tail, juce::PathStrokeType (curveThickness));
 
-    const auto lowCut = plainValue (*lowCutParameter);
-    const auto highCut = plainValue (*highCutParameter);
-    // Automation can bring the two closer than the drag rule allows; the low handle then yields.
-    const auto lowCutShown = juce::jmin (lowCut, highCut - minimumGapHz);
-    const auto xL = lowCutShown < lowestHz ? plotLeft : xOfFrequency (juce::jmin (lowCutShown, highestHz), width);
-    const auto xH = highCut < lowestHz ? plotLeft : xOfFrequency (juce::jmin (highCut, highestHz), width);
-    const auto handleY = plotTop + height * 0.5f;
+    g.setColour (juce::Colour (0x4c000000));
+    g.fillRect (juce::Rectangle<float> (plotLeft, plotTop, juce::jmax (xL - plotLeft, 0.0f), height));
+    g.fillRect (juce::Rectangle<float> (xH, plotTop, juce::jmax (plotLeft + width - xH, 0.0f), height));
 
-    {
-        juce::Graphics::ScopedSaveState clipped (g);
-        g.reduceClipRegion (juce::Rectangle<int> ((int) plotLeft, (int) plotTop, (int) width, (int) height));
+    g.setColour (vantel::Palette::strong.withAlpha ((juce::uint8) 0x73));
+    g.drawLine (xL, plotTop, xL, plotTop + height, 1.0f);
+    g.drawLine (xH, plotTop, xH, plotTop + height, 1.0f);
+}
 
-        const auto input = makeSpectrumPath (inputAnalyser, plot, sampleRate);
-        g.setColour (vantel::Palette::muted.withAlpha ((juce::uint8) 0x38));
-        g.fillPath (input);
-
-        const auto frozen = makeSpectrumPath (frozenAnalyser, plot, sampleRate);
-        g.setColour (vantel::Palette::active.withAlpha ((juce::uint8) 0x1f));
-        g.fillPath (frozen);
-        g.setColour (vantel::Palette::active.withAlpha ((juce::uint8) 0xd9));
-        g.strokePath (frozen, juce::PathStrokeType (curveThickness));
-
-        const auto tail = makeSpectrumPath (tailAnalyser, plot, sampleRate);
-        g.setColour (accent.withAlpha ((juce::uint8) 0x24));
-        g.fillPath (tail);
-        g.setColour (accent.withAlpha ((juce::uint8) 0xe6));
-        g.strokePath (tail, juce::PathStrokeType (curveThickness));
-
-        g.setColour (juce::Colour (0x4c000000));
-        g.fillRect (juce::Rectangle<float> (plotLeft, plotTop, juce::jmax (xL - plotLeft, 0.0f), height));
-        g.fillRect (juce::Rectangle<float> (xH, plotTop, juce::jmax (plotLeft + width - xH, 0.0f), height));
-
-        g.setColour (vantel::Palette::strong.withAlpha ((juce::uint8) 0x73));
-        g.drawLine (xL, plotTop, xL, plotTop + height, 1.0f);
-        g.drawLine (xH, plotTop, xH, plotTop + height, 1.0f);
-    }
+void ShimmerSpectrum::paintHandles (juce::Graphics& g, juce::Colour accent, const HandlePlaces& handles) const
+{
+    const auto xL = handles.xL;
+    const auto xH = handles.xH;
+    const auto handleY = handles.y;
 
     g.setFont (vantel::Fonts::regular (11.0f));
     g.setColour (vantel::Palette::strong);
-    g.drawText (Parameters::frequencyText (lowCutShown), juce::Rectangle<float> (xL - 86.0f, handleY - 19.0f, 80.0f, 14.0f), juce::Justification::centredRight, true);
-    g.drawText (Parameters::frequencyText (highCut), juce::Rectangle<float> (xH + 6.0f, handleY - 19.0f, 80.0f, 14.0f), juce::Justification::centredLeft, true);
+    g.drawText (Parameters::frequencyText (handles.lowCutShown), juce::Rectangle<float> (xL - 86.0f, handleY - 19.0f, 80.0f, 14.0f), juce::Justification::centredRight, true);
+    g.drawText (Parameters::frequencyText (handles.highCut), juce::Rectangle<float> (xH + 6.0f, handleY - 19.0f, 80.0f, 14.0f), juce::Justification::centredLeft, true);
 
     const auto dotAt = [&] (float x, float amount)
     {

@@ -36,6 +36,10 @@ public:
 private:
     struct HandleDistances;
     HandleDistances distancesAt (float x) const;
+    struct HandlePlaces;
+    HandlePlaces handlePlaces (float width, float height) const;
+    void paintCurves (juce::Graphics&, juce::Rectangle<float> plot, double sampleRate, juce::Colour accent, const HandlePlaces&) const;
+    void paintHandles (juce::Graphics&, juce::Colour accent, const HandlePlaces&) const;
     juce::RangedAudioParameter& handleParameter (int handle) const; // 0: low cut, 1: high cut
 
     VelmoraProcessor& processor;

@@ -85,6 +85,24 @@ VelmoraPanel::VelmoraPanel (VelmoraProcessor& p)
     unfreezeButton.onClick = [this] { freezeAttachment->setValueAsCompleteGesture (0.0f); };
     freezeAttachment->sendInitialUpdate();
 
+    setUpPitchBox();
+    setComponentIDs();
+    setUpLogoAndButtons();
+
+    for (auto* child : std::initializer_list<juce::Component*> { &logo, &infoButton, &spectrum, &pitchBox, &shifterSwitch,
+                                                                 &freezeButton, &unfreezeButton, &freezeModeSwitch, &clearButton, &presetBar })
+        addAndMakeVisible (child);
+
+    // Last, so it lies over everything when shown.
+    addChildComponent (aboutPanel);
+
+    setSize (designWidth, designHeight);
+}
+
+VelmoraPanel::~VelmoraPanel() = default;
+
+void VelmoraPanel::setUpPitchBox()
+{
     // The smallest shift first; item IDs are the choice index plus one, since a
     // combo box reserves ID 0 for "nothing selected".
     for (int index = velmora::numPitchIntervals; --index >= 0;)
@@ -104,7 +122,11 @@ VelmoraPanel::VelmoraPanel (VelmoraProcessor& p)
             pitchAttachment->setValueAsCompleteGesture ((float) (id - 1));
     };
     pitchAttachment->sendInitialUpdate();
+}
 
+// Test and screenshot tools find the controls by these IDs.
+void VelmoraPanel::setComponentIDs()
+{
     logo.setComponentID ("logo");
     infoButton.setComponentID ("infoButton");
     presetBar.setComponentID ("presetBar");
@@ -116,7 +138,10 @@ VelmoraPanel::VelmoraPanel (VelmoraProcessor& p)
     freezeModeSwitch.setComponentID ("freezeModeSwitch");
     clearButton.setComponentID ("clearButton");
     aboutPanel.setComponentID ("aboutPanel");
+}
 
+void VelmoraPanel::setUpLogoAndButtons()
+{
     logo.setPlacement (juce::RectanglePlacement::xLeft | juce::RectanglePlacement::yMid);
     logo.onDoubleClick = [this]
     {
@@ -132,18 +157,7 @@ VelmoraPanel::VelmoraPanel (VelmoraProcessor& p)
             freezeAttachment->setValueAsCompleteGesture (0.0f);
     };
     clearButton.setMouseCursor (juce::MouseCursor::PointingHandCursor);
-
-    for (auto* child : std::initializer_list<juce::Component*> { &logo, &infoButton, &spectrum, &pitchBox, &shifterSwitch,
-                                                                 &freezeButton, &unfreezeButton, &freezeModeSwitch, &clearButton, &presetBar })
-        addAndMakeVisible (child);
-
-    // Last, so it lies over everything when shown.
-    addChildComponent (aboutPanel);
-
-    setSize (designWidth, designHeight);
 }
-
-VelmoraPanel::~VelmoraPanel() = default;
 
 void VelmoraPanel::setUpKnob (vantel::Knob& knob, const KnobPlace& place)
 {
@@ -177,41 +191,11 @@ void VelmoraPanel::resized()
 
     auto content = juce::Rectangle<int> (20, 18, juce::jmax (getWidth() - 40, 0), juce::jmax (getHeight() - 34, 0));
 
-    auto header = content.removeFromTop (30);
-    const auto infoStrip = header.removeFromRight (17);
-    infoButton.setBounds (infoStrip.getX(), header.getY() + (30 - 17) / 2, 17, 17);
-    header.removeFromRight (14);
-    headerArea = header;
-
-    const auto artHeight = logo.artBounds.getHeight();
-    const auto logoWidth = artHeight > 0.0f ? juce::roundToInt (31.68f * logo.artBounds.getWidth() / artHeight) : 0;
-    logo.setBounds (header.getX(), header.getY() + (30 - 32) / 2, logoWidth, 32);
-
-    // The preset bar sits between the logo and the title, centred on the panel where it fits.
-    const auto titleWidth = textWidth (titleFont(), productTitle);
-    const auto barSpace = header.withLeft (logo.getRight() + 16).withTrimmedRight (titleWidth + 16);
-    const auto barWidth = juce::jmin (presetBarWidth, juce::jmax (barSpace.getWidth(), 0));
-    const auto barX = juce::jlimit (barSpace.getX(), juce::jmax (barSpace.getX(), barSpace.getRight() - barWidth),
-                                    getWidth() / 2 - barWidth / 2);
-    presetBarArea = { barX, header.getY() + (30 - presetBarHeight) / 2, barWidth, presetBarHeight };
-    presetBar.setBounds (presetBarArea);
+    layOutHeader (content.removeFromTop (30));
 
     content.removeFromTop (12);
     legendArea = content.removeFromTop (16);
-
-    const auto buttonFont = labelFont();
-    const auto clearWidth = textWidth (buttonFont, clearButton.getButtonText()) + 18;
-    clearButton.setBounds (legendArea.getRight() - clearWidth, legendArea.getY() + (16 - 18) / 2, clearWidth, 18);
-
-    // FREEZE, UNFREEZE and the freeze-mode switch, centred as one group.
-    const auto f = textWidth (buttonFont, freezeButton.getButtonText());
-    const auto u = textWidth (buttonFont, unfreezeButton.getButtonText()) + 18;
-    const auto s = (int) std::ceil (freezeModeSwitch.getGroupWidth()) + 2;
-    const auto x0 = legendArea.getX() - (f + u + s + 36) / 2 + legendArea.getWidth() / 2;
-    const auto groupY = legendArea.getY() - 1;
-    freezeButton.setBounds (x0, groupY, f + 18, 18);
-    unfreezeButton.setBounds (freezeButton.getRight() + 6, groupY, u, 18);
-    freezeModeSwitch.setBounds (unfreezeButton.getRight() + 12, groupY, s, 18);
+    layOutLegendButtons();
 
     content.removeFromTop (6);
     spectrum.setBounds (content.removeFromTop (203));
@@ -236,6 +220,46 @@ void VelmoraPanel::resized()
     const auto outputGroup = knobsIn (PanelColumn::output);
     reverbPitchDividerX = (reverbGroup.getRight() + pitchGroup.getX()) / 2;
     pitchOutputDividerX = (pitchGroup.getRight() + outputGroup.getX()) / 2;
+}
+
+// The info button at the right, the logo at the left, the preset bar between them.
+void VelmoraPanel::layOutHeader (juce::Rectangle<int> header)
+{
+    const auto infoStrip = header.removeFromRight (17);
+    infoButton.setBounds (infoStrip.getX(), header.getY() + (30 - 17) / 2, 17, 17);
+    header.removeFromRight (14);
+    headerArea = header;
+
+    const auto artHeight = logo.artBounds.getHeight();
+    const auto logoWidth = artHeight > 0.0f ? juce::roundToInt (31.68f * logo.artBounds.getWidth() / artHeight) : 0;
+    logo.setBounds (header.getX(), header.getY() + (30 - 32) / 2, logoWidth, 32);
+
+    // The preset bar sits between the logo and the title, centred on the panel where it fits.
+    const auto titleWidth = textWidth (titleFont(), productTitle);
+    const auto barSpace = header.withLeft (logo.getRight() + 16).withTrimmedRight (titleWidth + 16);
+    const auto barWidth = juce::jmin (presetBarWidth, juce::jmax (barSpace.getWidth(), 0));
+    const auto barX = juce::jlimit (barSpace.getX(), juce::jmax (barSpace.getX(), barSpace.getRight() - barWidth),
+                                    getWidth() / 2 - barWidth / 2);
+    presetBarArea = { barX, header.getY() + (30 - presetBarHeight) / 2, barWidth, presetBarHeight };
+    presetBar.setBounds (presetBarArea);
+}
+
+// CLEAR at the legend's right; the freeze controls in its middle.
+void VelmoraPanel::layOutLegendButtons()
+{
+    const auto buttonFont = labelFont();
+    const auto clearWidth = textWidth (buttonFont, clearButton.getButtonText()) + 18;
+    clearButton.setBounds (legendArea.getRight() - clearWidth, legendArea.getY() + (16 - 18) / 2, clearWidth, 18);
+
+    // FREEZE, UNFREEZE and the freeze-mode switch, centred as one group.
+    const auto f = textWidth (buttonFont, freezeButton.getButtonText());
+    const auto u = textWidth (buttonFont, unfreezeButton.getButtonText()) + 18;
+    const auto s = (int) std::ceil (freezeModeSwitch.getGroupWidth()) + 2;
+    const auto x0 = legendArea.getX() - (f + u + s + 36) / 2 + legendArea.getWidth() / 2;
+    const auto groupY = legendArea.getY() - 1;
+    freezeButton.setBounds (x0, groupY, f + 18, 18);
+    unfreezeButton.setBounds (freezeButton.getRight() + 6, groupY, u, 18);
+    freezeModeSwitch.setBounds (unfreezeButton.getRight() + 12, groupY, s, 18);
 }
 
 juce::Rectangle<int> VelmoraPanel::columnArea (PanelColumn column) const

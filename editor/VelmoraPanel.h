@@ -41,6 +41,11 @@ private:
     static constexpr size_t numKnobs = panelKnobs.size();
 
     void setUpKnob (vantel::Knob& knob, const KnobPlace& place);
+    void setUpPitchBox();
+    void setComponentIDs();
+    void setUpLogoAndButtons();
+    void layOutHeader (juce::Rectangle<int> header);
+    void layOutLegendButtons();
     void placeKnobs();
     juce::Rectangle<int> columnArea (PanelColumn) const;
     juce::Rectangle<int> knobsIn (PanelColumn) const;

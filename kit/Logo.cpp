@@ -125,7 +125,13 @@ Logo::Logo (juce::Colour ink, const void* artworkData, size_t artworkSize) : col
     const auto& emblem = outlines.getReference (emblemIndex);
     const auto& wordmark = outlines.getReference (1 - emblemIndex);
 
-    // The emblem's centre stays put; its outer parts glow as four quarters.
+    addEmblemLetters (emblem);
+    addWordmarkLetters (wordmark);
+}
+
+// The emblem's centre stays put; its outer parts glow as four quarters.
+void Logo::addEmblemLetters (const juce::Path& emblem)
+{
     const auto emblemBounds = emblem.getBounds();
     const auto centre = emblemBounds.getCentre();
     std::array<juce::Path, 4> quarters; // top-left, top-right, bottom-left, bottom-right
@@ -152,8 +158,11 @@ Logo::Logo (juce::Colour ink, const void* artworkData, size_t artworkSize) : col
         quarter.setUsingNonZeroWinding (emblem.isUsingNonZeroWinding());
         addLetter (std::move (quarter));
     }
+}
 
-    // Wordmark glyphs, left to right; counters and dots join the glyph they overlap.
+// Wordmark glyphs, left to right; counters and dots join the glyph they overlap.
+void Logo::addWordmarkLetters (const juce::Path& wordmark)
+{
     auto parts = splitSubPaths (wordmark);
     std::stable_sort (parts.begin(), parts.end(), [] (const juce::Path& a, const juce::Path& b)
                       { return a.getBounds().getX() < b.getBounds().getX(); });

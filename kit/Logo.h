@@ -47,6 +47,8 @@ public:
 
 private:
     void addLetter (juce::Path path);
+    void addEmblemLetters (const juce::Path& emblem);
+    void addWordmarkLetters (const juce::Path& wordmark);
     juce::AffineTransform getFitTransform() const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Logo)

@@ -122,12 +122,22 @@ TEST (Logo, ZeroSizeLogoAcceptsMoves)
     vantel::Logo logo (vantel::Palette::text);
     logo.setBounds (10, 10, 0, 0);
 
-    for (auto p : { juce::Point<float>(), juce::Point<float> (5.0f, 5.0f), juce::Point<float> (-3.0f, 200.0f) })
+    // Nothing of the artwork is on screen, so no pointer position lights a letter,
+    // not even one where a glyph lies at the artwork's own size.
+    for (auto p : { juce::Point<float>(), juce::Point<float> (5.0f, 5.0f), juce::Point<float> (-3.0f, 200.0f),
+                    logo.letters[4]->hitBounds.getCentre() })
+    {
         logo.mouseMove (mouseAt (logo, p));
+        EXPECT_EQ (hoveredIndex (logo), -1) << p.toString();
+    }
 
-    const auto image = juce::Image (juce::Image::ARGB, 1, 1, true);
-    juce::Graphics g (image);
-    logo.paintEntireComponent (g, true);
+    // Nor does it draw anything over where the artwork would lie at its own size.
+    const auto image = juce::Image (juce::Image::ARGB, 270, 80, true);
+    {
+        juce::Graphics g (image);
+        logo.paintEntireComponent (g, true);
+    }
+    EXPECT_EQ (vantel::test::countPixels (image, vantel::Palette::text), 0);
 }
 
 TEST (Logo, ArtworkThatIsNotEmblemPlusWordmarkGlowsAsOneLetter)

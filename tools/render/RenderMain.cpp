@@ -201,40 +201,37 @@ void applySettings (juce::AudioPluginInstance& plugin, const Options& options)
     }
 }
 
-int render (const Options& options)
+// The host's block size; the last block of a render may be shorter.
+constexpr int blockSize = 512;
+
+std::unique_ptr<juce::AudioPluginInstance> loadPlugin (const juce::File& bundle, double rate)
 {
-    if (! options.output.getParentDirectory().isDirectory())
-        fail ("cannot write " + options.output.getFullPathName() + ": no such folder");
-
-    double rate = 48000.0;
-    auto audio = options.input == juce::File() ? makeDemo (rate) : readInput (options.input, rate);
-
-    if (! options.plugin.exists())
-        fail ("plug-in not found: " + options.plugin.getFullPathName());
+    if (! bundle.exists())
+        fail ("plug-in not found: " + bundle.getFullPathName());
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile (types, options.plugin.getFullPathName());
+    format.findAllTypesForFile (types, bundle.getFullPathName());
     if (types.isEmpty())
-        fail ("not a loadable VST3 plug-in: " + options.plugin.getFullPathName());
+        fail ("not a loadable VST3 plug-in: " + bundle.getFullPathName());
 
-    constexpr int blockSize = 512;
     juce::String error;
     auto plugin = format.createInstanceFromDescription (*types[0], rate, blockSize, error);
     if (plugin == nullptr)
         fail ("cannot instantiate the plug-in: " + error);
+    return plugin;
+}
 
-    if (options.preset.isNotEmpty())
-        applyPreset (*plugin, options.preset);
-    applySettings (*plugin, options);
-
+// Runs the audio, then the tail in silence, through the plug-in in place.
+void process (juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>& audio, double rate, double tailSeconds)
+{
     juce::AudioProcessor::BusesLayout stereo;
     stereo.inputBuses.add (juce::AudioChannelSet::stereo());
     stereo.outputBuses.add (juce::AudioChannelSet::stereo());
-    plugin->setBusesLayout (stereo);
-    plugin->prepareToPlay (rate, blockSize);
+    plugin.setBusesLayout (stereo);
+    plugin.prepareToPlay (rate, blockSize);
 
     const int inputLength = audio.getNumSamples();
-    const int total = inputLength + (int) std::ceil (options.tailSeconds * rate);
+    const int total = inputLength + (int) std::ceil (tailSeconds * rate);
     audio.setSize (2, total, true, true, false);
 
     const bool showProgress = total > rate * 5.0;
@@ -247,7 +244,7 @@ int render (const Options& options)
         block.setSize (2, n, false, false, true);
         for (int ch = 0; ch < 2; ++ch)
             block.copyFrom (ch, 0, audio, ch, start, n);
-        plugin->processBlock (block, midi);
+        plugin.processBlock (block, midi);
         for (int ch = 0; ch < 2; ++ch)
             audio.copyFrom (ch, start, block, ch, 0, n);
 
@@ -260,17 +257,20 @@ int render (const Options& options)
     }
     if (showProgress)
         std::cerr << "\n";
-    plugin->releaseResources();
+    plugin.releaseResources();
+}
 
-    // Written beside the target, then moved into place, so a failure leaves no partial file.
-    const auto temporary = options.output.getSiblingFile ("." + options.output.getFileName() + ".partial");
+// Written beside the target, then moved into place, so a failure leaves no partial file.
+void writeWav (const juce::AudioBuffer<float>& audio, double rate, const juce::File& output)
+{
+    const auto temporary = output.getSiblingFile ("." + output.getFileName() + ".partial");
     {
         auto stream = std::make_unique<juce::FileOutputStream> (temporary);
         if (! stream->openedOk() || ! stream->setPosition (0) || ! stream->truncate().wasOk())
         {
             stream.reset();
             temporary.deleteFile();
-            fail ("cannot write " + options.output.getFullPathName());
+            fail ("cannot write " + output.getFullPathName());
         }
         juce::WavAudioFormat wav;
         std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), rate, 2, 24, {}, 0));
@@ -278,22 +278,39 @@ int render (const Options& options)
         {
             stream.reset();
             temporary.deleteFile();
-            fail ("cannot write " + options.output.getFullPathName());
+            fail ("cannot write " + output.getFullPathName());
         }
         stream.release();
         if (! writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()))
         {
             writer.reset();
             temporary.deleteFile();
-            fail ("writing " + options.output.getFullPathName() + " failed");
+            fail ("writing " + output.getFullPathName() + " failed");
         }
     }
-    if (! temporary.moveFileTo (options.output))
+    if (! temporary.moveFileTo (output))
     {
         temporary.deleteFile();
-        fail ("cannot write " + options.output.getFullPathName());
+        fail ("cannot write " + output.getFullPathName());
     }
-    std::cout << "wrote " << options.output.getFullPathName() << " (" << juce::String (total / rate, 1) << " s)\n";
+}
+
+int render (const Options& options)
+{
+    if (! options.output.getParentDirectory().isDirectory())
+        fail ("cannot write " + options.output.getFullPathName() + ": no such folder");
+
+    double rate = 48000.0;
+    auto audio = options.input == juce::File() ? makeDemo (rate) : readInput (options.input, rate);
+
+    const auto plugin = loadPlugin (options.plugin, rate);
+    if (options.preset.isNotEmpty())
+        applyPreset (*plugin, options.preset);
+    applySettings (*plugin, options);
+
+    process (*plugin, audio, rate, options.tailSeconds);
+    writeWav (audio, rate, options.output);
+    std::cout << "wrote " << options.output.getFullPathName() << " (" << juce::String (audio.getNumSamples() / rate, 1) << " s)\n";
     return 0;
 }
 } // namespace
