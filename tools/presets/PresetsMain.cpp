@@ -1,5 +1,5 @@
 // Writes the factory presets as files hosts read, from the table in
-// processor/FactoryPresets.cpp, after checking the table against the
+// presets/FactoryPresets.cpp, after checking the table against the
 // parameter table.
 //
 //   velmora_presets --vst3 folder --lv2 Velmora.lv2

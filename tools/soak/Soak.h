@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processor/ParameterTable.h"
+#include "parameters/ParameterTable.h"
 #include "processor/VelmoraProcessor.h"
 #include "tools/soak/Measures.h"
 #include "tools/soak/Music.h"
