@@ -10,6 +10,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <vector>
+
 namespace
 {
 constexpr double sampleRate = 48000.0;
@@ -37,19 +39,20 @@ void BM_RealFftPair (benchmark::State& state)
     }
 }
 
+// One hop of samples: exactly one frame, plus the hop's queueing.
 void BM_VocoderFrame (benchmark::State& state)
 {
     velmora::VocoderShifter shifter;
     shifter.prepare (sampleRate);
-    velmora::StageProbe::ratio (shifter) = 0.5f;
+    shifter.configure (0.5f);
+    const int hop = velmora::StageProbe::hopSize (shifter);
     const auto input = noise (velmora::StageProbe::fftSize (shifter));
-    std::copy (input.begin(), input.end(), velmora::StageProbe::inputQueue (shifter).begin() + velmora::StageProbe::windowStart (shifter));
+    std::vector<float> output (input.size());
+    shifter.process (input.data(), output.data(), (int) input.size()); // the queue full of noise
     for (auto _ : state)
     {
-        // Keep the queue full of noise: the frame shifts it by one hop.
-        std::copy (input.begin(), input.begin() + velmora::StageProbe::hopSize (shifter), velmora::StageProbe::inputQueue (shifter).end() - velmora::StageProbe::hopSize (shifter));
-        shifter.processFrame();
-        benchmark::DoNotOptimize (velmora::StageProbe::outputBlock (shifter).data());
+        shifter.process (input.data(), output.data(), hop);
+        benchmark::DoNotOptimize (output.data());
     }
 }
 
@@ -57,7 +60,7 @@ void BM_GrainShifterBlock (benchmark::State& state)
 {
     velmora::GrainShifter shifter;
     shifter.prepare (sampleRate);
-    velmora::StageProbe::ratio (shifter) = 0.5f;
+    shifter.configure (0.5f);
     const auto input = noise (512);
     for (auto _ : state)
     {

@@ -45,8 +45,6 @@ public:
             y[n] = processSample (x[n]);
     }
 
-    void processFrame() noexcept;
-
     // Off: frames only keep the input. On again: the last overlapFactor frames
     // are analysed and resynthesised from it. Between blocks, on the audio thread.
     void setOutputWanted (bool wanted) noexcept;
@@ -66,16 +64,18 @@ public:
         queuePosition = queueStart + (int) (position % hopSize);
     }
 
-    // The frame's middle: from magnitude, analysisPhase, trueBin, synthesisPhase
-    // and ratio, the peaks, their regions, and each bin's target and locked
-    // phase (binTarget, lockedPhase), and highestTarget.
-    void mapRegions() noexcept;
-
     // Back to silence.
     void reset() noexcept;
 
 private:
     friend struct StageProbe;
+
+    // One hop's frame of the queued input, run when the queue fills.
+    void processFrame() noexcept;
+    // The frame's middle: from magnitude, analysisPhase, trueBin, synthesisPhase
+    // and ratio, the peaks, their regions, and each bin's target and locked
+    // phase (binTarget, lockedPhase), and highestTarget.
+    void mapRegions() noexcept;
 
     void forgetPhases() noexcept;
     // The three passes of mapRegions(): the spectrum's peaks (how many), where

@@ -278,14 +278,15 @@ TEST (EngineTest, ShimmerHighPassSitsAtThirtyHertz)
     const struct { double hz, gainDb, tolerance; } cases[] { { 30.0, -3.01, 0.05 }, { 10.0, -19.1, 0.3 }, { 300.0, 0.0, 0.05 } };
     for (const auto& c : cases)
     {
-        velmora::StageProbe::highPass (*path).reset();
+        auto highPass = velmora::StageProbe::highPass (*path); // the path's filter as configured, run on its own
+        highPass.reset();
         double in = 0.0, out = 0.0;
         const int length = 96000;
         for (int n = 0; n < length; ++n)
         {
             const auto x = (float) std::sin (velmora::twoPi<double> * c.hz * n / 48000.0);
             float y = x, right = 0.0f;
-            velmora::StageProbe::highPass (*path).processPair (y, right);
+            highPass.processPair (y, right);
             if (n >= length / 2)
             {
                 in += (double) x * x;

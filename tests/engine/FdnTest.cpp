@@ -274,12 +274,11 @@ TEST (Fdn, InputReachesOnlyItsOwnHalfOfTheLinesOnTheFirstPass)
 TEST (Fdn, HermiteReadIsExactAtIntegerDelaysAndFollowsAQuadratic)
 {
     auto fdn = preparedNetwork (48000.0);
-    StageProbe::writeIndex (fdn) = 3; // reads reach back across the buffer's start
+    StageProbe::setWriteIndex (fdn, 3); // reads reach back across the buffer's start
     // Sample of age m (written m samples before the write position) holds q(m).
     const auto q = [] (double m) { return 0.25 + 0.01 * m - 0.0002 * m * m; };
-    auto& line = StageProbe::line (fdn, 2);
     for (int m = 0; m < 64; ++m)
-        line.write ((StageProbe::writeIndex (fdn) - m + StageProbe::length (fdn)) % StageProbe::length (fdn), (float) q (m));
+        StageProbe::writeToLine (fdn, 2, (StageProbe::writeIndex (fdn) - m + StageProbe::length (fdn)) % StageProbe::length (fdn), (float) q (m));
 
     const auto read = [&fdn] (float d)
     {

@@ -51,12 +51,12 @@ std::vector<float> shift (Mode mode, float ratio, const std::vector<float>& inpu
     {
         GrainShifter shifter;
         shifter.prepare (fs);
-        velmora::StageProbe::ratio (shifter) = ratio;
+        shifter.configure (ratio);
         return run (shifter, input);
     }
     VocoderShifter shifter;
     shifter.prepare (fs);
-    velmora::StageProbe::ratio (shifter) = ratio;
+    shifter.configure (ratio);
     return run (shifter, input);
 }
 
@@ -136,8 +136,9 @@ TEST (GrainShifter, FreeRunningCounterWrapsWithoutAGlitch)
     GrainShifter fresh, wrapping;
     fresh.prepare (fs);
     wrapping.prepare (fs);
-    velmora::StageProbe::ratio (fresh) = velmora::StageProbe::ratio (wrapping) = 0.5f;
-    velmora::StageProbe::writeIndex (wrapping) = 0xFFFFFFFFu - 2999u;
+    fresh.configure (0.5f);
+    wrapping.configure (0.5f);
+    velmora::StageProbe::setWriteIndex (wrapping, 0xFFFFFFFFu - 2999u);
     EXPECT_EQ (run (wrapping, input), run (fresh, input));
 }
 
@@ -152,8 +153,10 @@ TEST (GrainShifter, PairMatchesTwoSeparateShiftersExactly)
         GrainShifter pairL, pairR, soloL, soloR;
         for (auto* s : { &pairL, &pairR, &soloL, &soloR })
             s->prepare (fs);
-        velmora::StageProbe::ratio (pairL) = velmora::StageProbe::ratio (soloL) = 0.5f;
-        velmora::StageProbe::ratio (pairR) = velmora::StageProbe::ratio (soloR) = c.rightRatio;
+        for (auto* s : { &pairL, &soloL })
+            s->configure (0.5f);
+        for (auto* s : { &pairR, &soloR })
+            s->configure (c.rightRatio);
         for (int n = 0; n < c.rightHeadStart; ++n)
         {
             pairR.processSample (0.1f);
@@ -207,7 +210,7 @@ TEST (PitchShifters, FlushRestartsLikeAFreshInstance)
         const auto afterFlushes = [&] (auto shifter)
         {
             shifter.prepare (fs);
-            velmora::StageProbe::ratio (shifter) = 0.5f;
+            shifter.configure (0.5f);
             run (shifter, history);
             shifter.reset();
             silence = run (shifter, std::vector<float> (10000, 0.0f));
@@ -233,16 +236,14 @@ TEST (GrainShifter, AfterASkipTheGrainsCarryOnFromTheNewPhase)
     {
         GrainShifter skipping;
         skipping.prepare (fs);
-        velmora::StageProbe::ratio (skipping) = 0.5f;
+        skipping.configure (0.5f);
         run (skipping, history);
         skipping.skip (skipped);
 
         GrainShifter reference;
         reference.prepare (fs);
-        velmora::StageProbe::ratio (reference) = velmora::StageProbe::ratio (skipping);
-        velmora::StageProbe::buffer (reference) = velmora::StageProbe::buffer (skipping);
-        velmora::StageProbe::phase (reference) = velmora::StageProbe::phase (skipping);
-        velmora::StageProbe::writeIndex (reference) = velmora::StageProbe::writeIndex (skipping);
+        reference.configure (0.5f);
+        velmora::StageProbe::takePositionOf (reference, skipping);
 
         EXPECT_EQ (run (skipping, input), run (reference, input)) << skipped << " skipped";
     }
@@ -270,7 +271,7 @@ TEST (VocoderShifter, FrameSizesFollowTheSampleRate)
         EXPECT_EQ (velmora::StageProbe::fft (shifter).size, c.size);
         EXPECT_EQ (velmora::StageProbe::window (shifter)[0], 0.0f);
         EXPECT_FLOAT_EQ (velmora::StageProbe::window (shifter)[(size_t) c.size / 2], 1.0f);
-        EXPECT_EQ ((int) velmora::StageProbe::regionStart (shifter).size(), c.bins + 1);
+        EXPECT_EQ (velmora::StageProbe::regionStartCount (shifter), c.bins + 1);
     }
 }
 
@@ -319,7 +320,7 @@ TEST (VocoderShifter, UnheardFramesResumeAtOnceAtTheLevelOfAShifterHeardAllAlong
         for (auto* s : { &reference, &unheard })
         {
             s->prepare (fs);
-            velmora::StageProbe::ratio (*s) = 0.5f;
+            s->configure (0.5f);
         }
         std::vector<float> expected, got;
         for (int n = 0; n < (int) input.size(); ++n)
@@ -365,7 +366,7 @@ TEST (VocoderShifter, UnheardSoundCountsUntilItIsOverlappedOut)
 {
     VocoderShifter shifter;
     shifter.prepare (fs);
-    velmora::StageProbe::ratio (shifter) = 0.5f;
+    shifter.configure (0.5f);
     shifter.setOutputWanted (false);
     for (const float x : noise (4096, 9))
         shifter.processSample (x);
@@ -383,7 +384,7 @@ TEST (VocoderShifter, RegionsMoveWholeAndTheEdgeBinsStayEmpty)
 {
     VocoderShifter shifter;
     shifter.prepare (fs);
-    velmora::StageProbe::ratio (shifter) = 0.5f;
+    shifter.configure (0.5f);
     // A tone on bin 64, plus DC and a Nyquist component that must never reach the output bins.
     const auto tone = sine (1500.0, 8192);
     for (size_t n = 0; n < tone.size(); ++n)
@@ -448,7 +449,8 @@ TEST (VocoderShifter, StaysWithinToleranceOfTheStraightforwardForm)
         velmora::test::ReferenceVocoder reference;
         fast.prepare (c.sampleRate);
         reference.prepare (c.sampleRate);
-        velmora::StageProbe::ratio (fast) = reference.ratio = c.ratio;
+        fast.configure (c.ratio);
+        reference.ratio = c.ratio;
 
         constexpr int length = 65536;
         const int lag = 2 * velmora::StageProbe::fftSize (fast);
@@ -539,17 +541,22 @@ TEST (VocoderShifter, RegionMappingMatchesThePlainLoopsOnEdgeSpectra)
 
     for (const auto& c : cases)
     {
-        velmora::StageProbe::ratio (shifter) = c.ratio;
+        shifter.configure (c.ratio);
+        std::vector<float> magnitude ((size_t) bins), analysisPhase ((size_t) bins), trueBin ((size_t) bins), synthesisPhase ((size_t) bins);
         for (int k = 0; k < bins; ++k)
         {
-            velmora::StageProbe::magnitude (shifter)[(size_t) k] = c.magnitude (k);
-            velmora::StageProbe::analysisPhase (shifter)[(size_t) k] = 6.2831855f * (unit (generator) - 0.5f);
-            velmora::StageProbe::trueBin (shifter)[(size_t) k] = (float) k + c.trueBinOffset (k);
-            velmora::StageProbe::synthesisPhase (shifter)[(size_t) k] = 6.2831855f * (unit (generator) - 0.5f);
+            const auto i = (size_t) k;
+            magnitude[i] = c.magnitude (k);
+            analysisPhase[i] = 6.2831855f * (unit (generator) - 0.5f);
+            trueBin[i] = (float) k + c.trueBinOffset (k);
+            synthesisPhase[i] = 6.2831855f * (unit (generator) - 0.5f);
+            velmora::StageProbe::setMagnitude (shifter, k, magnitude[i]);
+            velmora::StageProbe::setAnalysisPhase (shifter, k, analysisPhase[i]);
+            velmora::StageProbe::setTrueBin (shifter, k, trueBin[i]);
+            velmora::StageProbe::setSynthesisPhase (shifter, k, synthesisPhase[i]);
         }
-        shifter.mapRegions();
-        const auto expected = velmora::test::ReferenceVocoder::mapRegions (velmora::StageProbe::magnitude (shifter), velmora::StageProbe::analysisPhase (shifter),
-                                                                           velmora::StageProbe::trueBin (shifter), velmora::StageProbe::synthesisPhase (shifter), c.ratio);
+        velmora::StageProbe::mapRegions (shifter);
+        const auto expected = velmora::test::ReferenceVocoder::mapRegions (magnitude, analysisPhase, trueBin, synthesisPhase, c.ratio);
         int mapped = 0;
         for (int k = 0; k < bins; ++k)
         {
@@ -572,7 +579,8 @@ TEST (PitchShifters, ProcessingNeitherAllocatesNorLocks)
     VocoderShifter vocoder;
     grains.prepare (fs);
     vocoder.prepare (fs);
-    velmora::StageProbe::ratio (grains) = velmora::StageProbe::ratio (vocoder) = 0.5f;
+    grains.configure (0.5f);
+    vocoder.configure (0.5f);
     float sum = 0.0f;
     velmora::test::ScopedRealtimeWatch watch;
     for (const float x : input) // sixteen vocoder frames

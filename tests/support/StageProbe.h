@@ -2,16 +2,13 @@
 
 #include "engine/Engine.h"
 
-// A stage member, read or (for the tests that set a state up) written.
-#define VELMORA_PROBE_MEMBER(Type, name)                                   \
-    static auto& name (Type& s) noexcept { return s.name; }               \
-    static const auto& name (const Type& s) noexcept { return s.name; }
+#include <cstdint>
 
 namespace velmora
 {
-// The tests' view inside the engine and its stages: state that no caller of
-// the engine needs, read (and, for the network's lines, set) by the tests that
-// pin it down.
+// The tests' view inside the engine and its stages: what the tests assert and
+// no caller of the engine needs, read-only. The few setters set up exactly the
+// state a test cannot reach through a stage's own API.
 struct StageProbe
 {
     // The engine's stages.
@@ -37,10 +34,8 @@ struct StageProbe
 
     // The network.
     static int length (const Fdn& f) noexcept { return f.length; }
-    static int& writeIndex (Fdn& f) noexcept { return f.writeIndex; }
     static int writeIndex (const Fdn& f) noexcept { return f.writeIndex; }
     static const DelayLine& line (const Fdn& f, int i) noexcept { return f.lines[(size_t) i]; }
-    static DelayLine& line (Fdn& f, int i) noexcept { return f.lines[(size_t) i]; }
     static float targetDelay (const Fdn& f, int i) noexcept { return f.targetDelay[i]; }
     static float currentDelay (const Fdn& f, int i) noexcept { return f.currentDelay[i]; }
     static float decayGain (const Fdn& f, int i) noexcept { return f.decayGain[i]; }
@@ -52,54 +47,69 @@ struct StageProbe
     static float normalisation (const Fdn& f) noexcept { return f.normalisation; }
     static bool snapDelays (const Fdn& f) noexcept { return f.snapDelays; }
     static void readAll (const Fdn& f, const float* delays, float* out) noexcept { f.readAll (f.writeIndex, delays, out); }
+    // For the interpolation test: reads that reach back across the buffer's
+    // start, of samples it writes itself.
+    static void setWriteIndex (Fdn& f, int index) noexcept { f.writeIndex = index; }
+    static void writeToLine (Fdn& f, int i, int index, float x) noexcept { f.lines[(size_t) i].write (index, x); }
 
-    VELMORA_PROBE_MEMBER (InputStage, preDelay)
-    VELMORA_PROBE_MEMBER (InputStage, lowCutFilter)
-    VELMORA_PROBE_MEMBER (InputStage, highCutFilter)
-    VELMORA_PROBE_MEMBER (InputStage, lowCutHz)
-    VELMORA_PROBE_MEMBER (InputStage, highCutHz)
+    // The input stage.
+    static const PreDelay& preDelay (const InputStage& s) noexcept { return s.preDelay; }
+    static const SvfFilter& lowCutFilter (const InputStage& s) noexcept { return s.lowCutFilter; }
+    static const SvfFilter& highCutFilter (const InputStage& s) noexcept { return s.highCutFilter; }
+    static const InputStage::FrequencySmoother& lowCutHz (const InputStage& s) noexcept { return s.lowCutHz; }
+    static const InputStage::FrequencySmoother& highCutHz (const InputStage& s) noexcept { return s.highCutHz; }
 
-    VELMORA_PROBE_MEMBER (ShimmerPath, grainShifters)
-    VELMORA_PROBE_MEMBER (ShimmerPath, vocoderShifters)
-    VELMORA_PROBE_MEMBER (ShimmerPath, bandLimit1)
-    VELMORA_PROBE_MEMBER (ShimmerPath, bandLimit2)
-    VELMORA_PROBE_MEMBER (ShimmerPath, highPass)
-    VELMORA_PROBE_MEMBER (ShimmerPath, shimmerPower)
-    VELMORA_PROBE_MEMBER (ShimmerPath, bloomPower)
-    VELMORA_PROBE_MEMBER (ShimmerPath, grainsMix)
-    VELMORA_PROBE_MEMBER (ShimmerPath, vocoderMix)
+    // The shimmer path.
+    static const std::array<GrainShifter, 2>& grainShifters (const ShimmerPath& p) noexcept { return p.grainShifters; }
+    static const std::array<VocoderShifter, 2>& vocoderShifters (const ShimmerPath& p) noexcept { return p.vocoderShifters; }
+    static const SvfFilter& bandLimit1 (const ShimmerPath& p) noexcept { return p.bandLimit1; }
+    static const SvfFilter& bandLimit2 (const ShimmerPath& p) noexcept { return p.bandLimit2; }
+    static const SvfFilter& highPass (const ShimmerPath& p) noexcept { return p.highPass; }
+    static float shimmerPower (const ShimmerPath& p) noexcept { return p.shimmerPower; }
+    static float bloomPower (const ShimmerPath& p) noexcept { return p.bloomPower; }
+    static const juce::SmoothedValue<float>& grainsMix (const ShimmerPath& p) noexcept { return p.grainsMix; }
+    static const juce::SmoothedValue<float>& vocoderMix (const ShimmerPath& p) noexcept { return p.vocoderMix; }
 
-    VELMORA_PROBE_MEMBER (GrainShifter, buffer)
-    VELMORA_PROBE_MEMBER (GrainShifter, size)
-    VELMORA_PROBE_MEMBER (GrainShifter, mask)
-    VELMORA_PROBE_MEMBER (GrainShifter, writeIndex)
-    VELMORA_PROBE_MEMBER (GrainShifter, grainLength)
-    VELMORA_PROBE_MEMBER (GrainShifter, ratio)
-    VELMORA_PROBE_MEMBER (GrainShifter, phase)
+    // The grain shifter.
+    static const DelayLine& buffer (const GrainShifter& s) noexcept { return s.buffer; }
+    static int size (const GrainShifter& s) noexcept { return s.size; }
+    static int mask (const GrainShifter& s) noexcept { return s.mask; }
+    static std::uint32_t writeIndex (const GrainShifter& s) noexcept { return s.writeIndex; }
+    static float grainLength (const GrainShifter& s) noexcept { return s.grainLength; }
+    static float ratio (const GrainShifter& s) noexcept { return s.ratio; }
+    // For the wrap test: a write position just short of the counter's end.
+    static void setWriteIndex (GrainShifter& s, std::uint32_t index) noexcept { s.writeIndex = index; }
+    // For the skip test: another shifter's buffer, write position and grain
+    // phase, but none of its taps computed ahead.
+    static void takePositionOf (GrainShifter& s, const GrainShifter& other) noexcept
+    {
+        s.buffer = other.buffer;
+        s.writeIndex = other.writeIndex;
+        s.phase = other.phase;
+    }
 
-    VELMORA_PROBE_MEMBER (VocoderShifter, fft)
-    VELMORA_PROBE_MEMBER (VocoderShifter, order)
-    VELMORA_PROBE_MEMBER (VocoderShifter, fftSize)
-    VELMORA_PROBE_MEMBER (VocoderShifter, hopSize)
-    VELMORA_PROBE_MEMBER (VocoderShifter, queueStart)
-    VELMORA_PROBE_MEMBER (VocoderShifter, queuePosition)
-    VELMORA_PROBE_MEMBER (VocoderShifter, numBins)
-    VELMORA_PROBE_MEMBER (VocoderShifter, ratio)
-    VELMORA_PROBE_MEMBER (VocoderShifter, window)
-    VELMORA_PROBE_MEMBER (VocoderShifter, inputQueue)
-    VELMORA_PROBE_MEMBER (VocoderShifter, windowStart)
-    VELMORA_PROBE_MEMBER (VocoderShifter, outputBlock)
-    VELMORA_PROBE_MEMBER (VocoderShifter, magnitude)
-    VELMORA_PROBE_MEMBER (VocoderShifter, analysisPhase)
-    VELMORA_PROBE_MEMBER (VocoderShifter, trueBin)
-    VELMORA_PROBE_MEMBER (VocoderShifter, synthesisReal)
-    VELMORA_PROBE_MEMBER (VocoderShifter, synthesisImag)
-    VELMORA_PROBE_MEMBER (VocoderShifter, synthesisPhase)
-    VELMORA_PROBE_MEMBER (VocoderShifter, lockedPhase)
-    VELMORA_PROBE_MEMBER (VocoderShifter, binTarget)
-    VELMORA_PROBE_MEMBER (VocoderShifter, regionStart)
-    VELMORA_PROBE_MEMBER (VocoderShifter, highestTarget)
+    // The vocoder shifter.
+    static const RealFft& fft (const VocoderShifter& s) noexcept { return s.fft; }
+    static int order (const VocoderShifter& s) noexcept { return s.order; }
+    static int fftSize (const VocoderShifter& s) noexcept { return s.fftSize; }
+    static int hopSize (const VocoderShifter& s) noexcept { return s.hopSize; }
+    static int queueStart (const VocoderShifter& s) noexcept { return s.queueStart; }
+    static int queuePosition (const VocoderShifter& s) noexcept { return s.queuePosition; }
+    static int numBins (const VocoderShifter& s) noexcept { return s.numBins; }
+    static float ratio (const VocoderShifter& s) noexcept { return s.ratio; }
+    static const std::vector<float>& window (const VocoderShifter& s) noexcept { return s.window; }
+    static const std::vector<float>& magnitude (const VocoderShifter& s) noexcept { return s.magnitude; }
+    static const std::vector<float>& synthesisReal (const VocoderShifter& s) noexcept { return s.synthesisReal; }
+    static const std::vector<float>& synthesisImag (const VocoderShifter& s) noexcept { return s.synthesisImag; }
+    static const std::vector<float>& lockedPhase (const VocoderShifter& s) noexcept { return s.lockedPhase; }
+    static const std::vector<int>& binTarget (const VocoderShifter& s) noexcept { return s.binTarget; }
+    static int regionStartCount (const VocoderShifter& s) noexcept { return (int) s.regionStart.size(); }
+    // For the region mapping test: a made-up analysis of bin k, then the
+    // frame's mapping of it.
+    static void setMagnitude (VocoderShifter& s, int k, float x) noexcept { s.magnitude[(size_t) k] = x; }
+    static void setAnalysisPhase (VocoderShifter& s, int k, float x) noexcept { s.analysisPhase[(size_t) k] = x; }
+    static void setTrueBin (VocoderShifter& s, int k, float x) noexcept { s.trueBin[(size_t) k] = x; }
+    static void setSynthesisPhase (VocoderShifter& s, int k, float x) noexcept { s.synthesisPhase[(size_t) k] = x; }
+    static void mapRegions (VocoderShifter& s) noexcept { s.mapRegions(); }
 };
 } // namespace velmora
-
-#undef VELMORA_PROBE_MEMBER
