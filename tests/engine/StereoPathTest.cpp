@@ -18,7 +18,7 @@ using velmora::Settings;
 constexpr double rate = 48000.0;
 
 // The only place these tests choose a freeze mode.
-void setDualFreeze (Settings& settings, bool dual) { settings.freezeMode = dual ? 1.0f : 0.0f; }
+void setDualFreeze (Settings& settings, bool dual) { settings.freezeMode = dual ? velmora::FreezeMode::dual : velmora::FreezeMode::single; }
 
 enum Side { left = 0, right = 1 };
 const char* name (Side side) { return side == left ? "left" : "right"; }
