@@ -8,6 +8,7 @@
 // bundle beside the given plug-in bundle gets manifest.ttl and one .ttl per preset.
 
 #include "hosting/Lv2PresetBundle.h"
+#include "presets/FactoryPresets.h"
 #include "presets/PresetFiles.h"
 #include "processor/VelmoraProcessor.h"
 

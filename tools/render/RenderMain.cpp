@@ -14,6 +14,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "hosting/VstPresetLoader.h"
+#include "presets/FactoryPresets.h"
 #include "presets/PresetFiles.h"
 #include "parameters/ParameterTable.h"
 
