@@ -21,7 +21,9 @@ protected:
     PresetManager& presets = processor.presets;
 
     juce::RangedAudioParameter& parameter (Handle handle) { return Parameters::in (processor.apvts, handle); }
+    juce::RangedAudioParameter& parameter (const char* id) { return parameter (Parameters::handleOf (*Parameters::find (id))); }
     float value (Handle handle) { return plainValue (parameter (handle)); }
+    float value (const char* id) { return plainValue (parameter (id)); }
     void set (Handle handle, float plain) { velmora::test::setPlainValue (parameter (handle), plain); }
 
     juce::MemoryBlock save()
@@ -125,8 +127,8 @@ TEST_F (PresetManagerTest, StepsThroughFactoryThenUserPresetsAndWraps)
 
 TEST_F (PresetManagerTest, SaveAsKeepsEveryValueButFreezeAndLoadsBack)
 {
-    const std::pair<const char*, float> values[] { { "preDelay", 123.0f }, { "decay", 11.5f }, { "pitch", 0.0f }, { "mix", 88.8f },
-                                                   { "output", -7.5f }, { "shifter", 1.0f }, { "freezeMode", 1.0f }, { "width", 133.3f } };
+    const std::pair<Handle, float> values[] { { Handle::preDelay, 123.0f }, { Handle::decay, 11.5f }, { Handle::pitch, 0.0f }, { Handle::mix, 88.8f },
+                                                   { Handle::output, -7.5f }, { Handle::shifter, 1.0f }, { Handle::freezeMode, 1.0f }, { Handle::width, 133.3f } };
     for (const auto& [id, v] : values)
         set (id, v);
     set (Handle::freeze, 1.0f);
@@ -138,16 +140,16 @@ TEST_F (PresetManagerTest, SaveAsKeepsEveryValueButFreezeAndLoadsBack)
     ASSERT_TRUE (content.ok) << content.problem;
     for (size_t i = 0; i < Parameters::table().size(); ++i)
     {
-        const juce::String id (Parameters::table()[i].id);
-        EXPECT_NEAR (content.values[i], id == "freeze" ? 0.0f : value (id.toRawUTF8()), 1.0e-3f) << id;
+        const auto handle = Parameters::handleAt (i);
+        EXPECT_NEAR (content.values[i], handle == Handle::freeze ? 0.0f : value (handle), 1.0e-3f) << Parameters::entry (handle).id;
     }
 
     presets.resetToDefaults();
     EXPECT_EQ (presets.currentName(), PresetManager::defaultsName);
     EXPECT_NEAR (value (Handle::decay), 5.0f, 1.0e-3f);
     ASSERT_TRUE (presets.loadPreset (juce::String::fromUTF8 ("Caf\xc3\xa9 Hall")).wasOk());
-    for (const auto& [id, v] : values)
-        EXPECT_NEAR (value (id), v, 1.0e-3f) << id;
+    for (const auto& [handle, v] : values)
+        EXPECT_NEAR (value (handle), v, 1.0e-3f) << Parameters::entry (handle).id;
     EXPECT_EQ (value (Handle::freeze), 1.0f) << "still frozen";
 }
 

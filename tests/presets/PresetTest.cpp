@@ -24,7 +24,7 @@ constexpr double sampleRate = 48000.0;
 float tableValue (const FactoryPreset& preset, const juce::String& id)
 {
     const auto* parameter = velmora::test::referenceParameter (id);
-    return preset.valueOr (id, parameter->convertFrom0to1 (parameter->getDefaultValue()));
+    return preset.valueOr (Parameters::handleOf (*Parameters::find (id)), parameter->convertFrom0to1 (parameter->getDefaultValue()));
 }
 
 std::unique_ptr<juce::AudioPluginInstance> loadThroughVst3 (PluginHost& host, const FactoryPreset& preset)

@@ -365,8 +365,7 @@ protected:
     {
         for (size_t i = 0; i < Parameters::table().size(); ++i)
         {
-            const auto& row = Parameters::table()[i];
-            gesture (parameterAt (processor, i), preset.valueOr (row.id, row.defaultValue));
+            gesture (parameterAt (processor, i), preset.valueOr (Parameters::handleAt (i), Parameters::table()[i].defaultValue));
         }
     }
 
