@@ -9,6 +9,7 @@
 #include "kit/Palette.h"
 #include "kit/LookAndFeel.h"
 #include "presets/FactoryPresets.h"
+#include "presets/PresetFiles.h"
 #include "processor/VelmoraProcessor.h"
 #include "tests/support/TemporaryFolder.h"
 

@@ -224,7 +224,7 @@ TEST_F (EditorFixture, Screenshots)
 
     resizeTo (730, 547);
     tickBadge (40);
-    &Parameters::in (processor.apvts, Parameters::Handle::freeze)->setValueNotifyingHost (1.0f);
+    Parameters::in (processor.apvts, Parameters::Handle::freeze).setValueNotifyingHost (1.0f);
     playAndAnimate (2.5);
     EXPECT_TRUE (writePng (snapshot (*editor), "editor-frozen.png"));
 
