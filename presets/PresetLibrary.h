@@ -35,7 +35,8 @@ public:
 
     // The folder's presets by name (case-insensitively), each read and checked.
     // Whatever else the folder holds (pipes, devices, links, huge or unreadable
-    // files) is listed with the reason it cannot be loaded; folders are not listed.
+    // files) is listed with the reason it cannot be loaded; folders are not
+    // listed. What an interrupted save left behind is removed.
     std::vector<Preset> scan() const;
 
     // The preset scan() lists under this name or one differing only in case.
