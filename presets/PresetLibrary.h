@@ -2,6 +2,8 @@
 
 #include "presets/VstPresetReader.h"
 
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace velmora
@@ -10,6 +12,10 @@ namespace velmora
 // browse for this plug-in, so the editor and the host see the same files.
 // Every format uses it. Files named like a factory preset are the installed
 // copies of the factory table and are left to it.
+//
+// Names that differ only in letter case are one preset, and every path is the
+// folder and a name this class checked or read from the folder: no name is
+// interpreted on the way (~, .., /), so nothing outside the folder is touched.
 class PresetLibrary
 {
 public:
@@ -28,7 +34,13 @@ public:
     };
 
     // The folder's presets by name (case-insensitively), each read and checked.
+    // Whatever else the folder holds (pipes, devices, links, huge or unreadable
+    // files) is listed with the reason it cannot be loaded; folders are not
+    // listed. What an interrupted save left behind is removed.
     std::vector<Preset> scan() const;
+
+    // The preset scan() lists under this name or one differing only in case.
+    std::optional<Preset> find (const juce::String& name) const;
 
     // Bounds the work a crowded folder can cause.
     static constexpr int maximumPresets = 1000;
@@ -40,6 +52,7 @@ public:
         factoryName,
         exists,
         missing,
+        cannotRead,
         cannotWrite
     };
 
@@ -52,17 +65,30 @@ public:
     // Empty when the name can be a preset's file name; otherwise why not.
     static juce::String nameProblem (const juce::String& name);
 
-    // Written beside its final name and then renamed over it, so an existing
-    // preset is either kept whole or replaced whole.
+    // Saved durably: a preset is either kept whole or replaced whole. Over a
+    // preset of the same name in another case, the one file is replaced and
+    // takes the new case.
     Result save (const juce::String& name, const juce::MemoryBlock& fileContent, bool overwrite) const;
+    // The file is written again with the new name in its state.
     Result rename (const juce::String& from, const juce::String& to) const;
     Result remove (const juce::String& name) const;
 
+    // The preset's file, or where a new one of that name goes; no file for a name that cannot be one.
     juce::File fileFor (const juce::String& name) const;
 
 private:
+    struct Entry;
+    std::vector<Entry> entries() const;
+    std::optional<Entry> existing (const juce::String& name) const;
+    VstPresetContent read (const Entry&) const;
+    // sameName: the listed file whose name this one's equals but for case.
+    Preset examine (const Entry&, const Entry* sameName) const;
+    bool store (const std::optional<Entry>& current, const juce::String& name, const juce::MemoryBlock& fileContent) const;
+
     Result checkNewName (const juce::String& name) const;
     Result cannotWrite (const juce::String& what) const;
+    std::string folderPath() const;
+    juce::File fileNamed (const std::string& fileName) const;
 
     juce::File userFolder;
 };

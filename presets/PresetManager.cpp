@@ -66,13 +66,14 @@ juce::Result PresetManager::loadPreset (const juce::String& presetName)
         return juce::Result::ok();
     }
 
-    if (velmora::PresetLibrary::nameProblem (presetName).isNotEmpty())
+    // Found as the menu lists it, so a listed preset loads or says why not.
+    const auto preset = userPresets.find (presetName);
+    if (! preset.has_value())
         return juce::Result::fail ("There is no preset of that name.");
-    const auto content = velmora::readVstPresetFile (userPresets.fileFor (presetName));
-    if (! content.ok)
-        return juce::Result::fail ("Velmora cannot load the preset \"" + presetName + "\": " + content.problem + ".");
-    apply (content.values);
-    becomeCurrent (presetName);
+    if (! preset->content.ok)
+        return juce::Result::fail ("Velmora cannot load the preset \"" + preset->name + "\": " + preset->content.problem + ".");
+    apply (preset->content.values);
+    becomeCurrent (preset->name);
     return juce::Result::ok();
 }
 
@@ -82,8 +83,9 @@ juce::Result PresetManager::step (int delta)
     const auto count = (int) list.size();
     const auto current = currentName();
     int index = -1;
-    for (int i = 0; i < count; ++i)
-        if (list[(size_t) i].name.equalsIgnoreCase (current))
+    // The loadable entry: one whose name differs only in case is greyed out beside it.
+    for (int i = 0; i < count && index < 0; ++i)
+        if (list[(size_t) i].problem.isEmpty() && list[(size_t) i].name.equalsIgnoreCase (current))
             index = i;
     // From no preset, forwards starts at the first and backwards at the last.
     if (index < 0)

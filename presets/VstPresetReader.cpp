@@ -1,6 +1,7 @@
 #include "presets/VstPresetReader.h"
 
 #include "presets/PresetFiles.h"
+#include "presets/SafeFiles.h"
 #include "state/StateFormat.h"
 #include "state/StateMigration.h"
 #include "state/StateReader.h"
@@ -46,6 +47,7 @@ VstPresetContent readComponentState (const char* data, size_t size)
     upgradeState (tree);
 
     VstPresetContent content;
+    content.name = tree.getProperty (PresetProperties::name).toString();
     content.values = defaultPresetValues();
     const auto& table = Parameters::table();
     for (const auto& child : tree)
@@ -115,13 +117,9 @@ VstPresetContent readVstPreset (const void* data, size_t size)
 
 VstPresetContent readVstPresetFile (const juce::File& file)
 {
-    if (! file.existsAsFile())
-        return refuse ("the file is missing");
-    if (file.getSize() > VstPresetLimits::maximumFileBytes)
-        return refuse ("the file is too large");
-    juce::MemoryBlock data;
-    if (! file.loadFileAsData (data))
-        return refuse ("the file cannot be read");
-    return readVstPreset (data.getData(), data.getSize());
+    const auto read = SafeFiles::readRegularFile (file.getFullPathName().toStdString(), (size_t) VstPresetLimits::maximumFileBytes);
+    if (read.problem.isNotEmpty())
+        return refuse (read.problem);
+    return readVstPreset (read.bytes.getData(), read.bytes.getSize());
 }
 } // namespace velmora

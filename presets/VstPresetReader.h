@@ -10,6 +10,7 @@ struct VstPresetContent
     bool ok = false;
     juce::String problem; // one line for the user when not ok
     PresetValues values {}; // parameters the file does not name take their defaults
+    juce::String name; // as its state names it
 };
 
 struct VstPresetLimits
@@ -24,6 +25,7 @@ struct VstPresetLimits
 // the strict state reader. Either every value comes out or none.
 VstPresetContent readVstPreset (const void* data, size_t size);
 
-// The same for a file on disk, refused before reading when it is larger than the cap.
+// The same for a file on disk: only a regular file, or a link to one, is read,
+// and no more of it than the cap.
 VstPresetContent readVstPresetFile (const juce::File& file);
 } // namespace velmora

@@ -9,6 +9,7 @@
 #include "kit/Palette.h"
 #include "kit/LookAndFeel.h"
 #include "presets/FactoryPresets.h"
+#include "presets/PresetFiles.h"
 #include "processor/VelmoraProcessor.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -180,6 +181,7 @@ TEST_F (PresetBarFixture, SaveAsAsksBeforeOverwritingAndRefusesBadNames)
         { "My Sound", true, false, {} },
         { "My Sound", false, true, {} }, // asked, declined: the file stays as it was
         { "My Sound", true, true, {} },  // asked, replaced
+        { "MY SOUND", true, true, {} },  // the same preset: asked, replaced in its one file
         { "a/b", true, false, "A preset name cannot contain" },
         { ".secret", true, false, "cannot begin with a dot" },
         { "Snare Plate", true, false, "is a factory preset" },
@@ -207,7 +209,7 @@ TEST_F (PresetBarFixture, SaveAsAsksBeforeOverwritingAndRefusesBadNames)
         }
         else
             EXPECT_TRUE (messages.isEmpty()) << messages.joinIntoString ("|");
-        if (c.name == "My Sound" && c.confirm)
+        if (c.name.equalsIgnoreCase ("My Sound") && c.confirm)
             savedDecay = decay;
 
         const auto content = velmora::readVstPresetFile (processor.presets.library().fileFor ("My Sound"));
@@ -215,6 +217,30 @@ TEST_F (PresetBarFixture, SaveAsAsksBeforeOverwritingAndRefusesBadNames)
         EXPECT_NEAR (content.values[2], savedDecay, 1.0e-3f) << "decay of the last accepted save";
     }
     EXPECT_FALSE (temp.folder.getChildFile ("Snare Plate.vstpreset").exists());
+    EXPECT_EQ (temp.folder.findChildFiles (juce::File::findFiles, false, "*").size(), 1);
+}
+
+TEST_F (PresetBarFixture, FilesNamedAlikeButForCaseAreOnePresetTickedOnce)
+{
+    const auto file = velmora::vstPresetFile (velmora::factoryPresetState (velmora::factoryPresets()[2]), "x");
+    for (const auto* name : { "Pad.vstpreset", "pad.vstpreset" })
+        ASSERT_TRUE (temp.folder.getChildFile (name).replaceWithData (file.getData(), file.getSize()));
+    choose ("Pad");
+    const auto menu = bar().makeMenu();
+    juce::StringArray ticked, greyed;
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        if (it.getItem().isTicked)
+            ticked.add (it.getItem().text);
+        if (! it.getItem().isEnabled && it.getItem().text.startsWith ("pad"))
+            greyed.add (it.getItem().text);
+    }
+    EXPECT_EQ (ticked, juce::StringArray ("Pad"));
+    EXPECT_EQ (greyed, juce::StringArray (juce::String::fromUTF8 ("pad  \xe2\x80\x94  the file \xe2\x80\x9cPad.vstpreset\xe2\x80\x9d has the same name")));
+
+    clickBarButton ("previousButton");
+    EXPECT_EQ (bar().displayedName(), velmora::factoryPresets().back().name) << "not stuck on the other file";
+    EXPECT_TRUE (messages.isEmpty()) << messages.joinIntoString ("|");
 }
 
 TEST_F (PresetBarFixture, RenameAndDeleteWorkOnUserPresetsAndAreRefusedOnFactoryOnes)

@@ -4,6 +4,7 @@
 #include "presets/PresetFiles.h"
 #include "presets/PresetLibrary.h"
 #include "presets/VstPresetReader.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/StateBlob.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -194,14 +195,29 @@ TEST (PresetLibrary, ScanListsGoodPresetsAndNamesWhatIsWrongWithTheRest)
 
 TEST (PresetLibrary, NamesThatCannotBeFileNamesAreRefused)
 {
-    const std::pair<juce::String, bool> cases[] {
-        { "My Hall", true }, { "Hall 2 (dark)", true }, { juce::String::fromUTF8 ("Caf\xc3\xa9 Room"), true },
-        { "", false }, { "   ", false }, { " leading", false }, { "trailing ", false }, { ".hidden", false },
-        { "a/b", false }, { "a\\b", false }, { "..", false }, { "tab\there", false }, { "what?", false },
-        { juce::String::repeatedString ("x", 101), false }, { juce::String::repeatedString ("x", 100), true },
+    // Three bytes a letter: 81 of them, two more bytes and ".vstpreset" make the 255 a file name can have.
+    const auto wide = [] (int letters) { return juce::String::repeatedString (juce::String::fromUTF8 ("\xe2\x82\xac"), letters); };
+    struct Case
+    {
+        juce::String name;
+        const char* why; // empty for a name that can be a preset's
     };
-    for (const auto& [name, valid] : cases)
-        EXPECT_EQ (PresetLibrary::nameProblem (name).isEmpty(), valid) << name;
+    const Case cases[] {
+        { "My Hall", "" }, { "Hall 2 (dark)", "" }, { juce::String::fromUTF8 ("Caf\xc3\xa9 Room"), "" }, { "a~b", "" },
+        { "", "cannot be blank" }, { "   ", "cannot be blank" }, { " leading", "begin or end with a space" },
+        { "trailing ", "begin or end with a space" }, { ".hidden", "begin with a dot" }, { "..", "begin with a dot" },
+        { "a/b", "cannot contain any of" }, { "a\\b", "cannot contain any of" }, { "a:b", "cannot contain any of" },
+        { "what?", "cannot contain any of" }, { "tab\there", "control characters" }, { "two\nlines", "control characters" },
+        { "~", "begin with ~" }, { "~x", "begin with ~" },
+        { juce::String::repeatedString ("x", 101), "at most 100 characters" }, { juce::String::repeatedString ("x", 100), "" },
+        { wide (81) + "ab", "" }, { wide (81) + "abc", "too long for a file name" }, { wide (100), "too long for a file name" },
+    };
+    for (const auto& [name, why] : cases)
+    {
+        const auto problem = PresetLibrary::nameProblem (name);
+        EXPECT_EQ (problem.isEmpty(), juce::String (why).isEmpty()) << name;
+        EXPECT_TRUE (problem.contains (why)) << name << ": " << problem;
+    }
 }
 
 TEST (PresetLibrary, SavesRenamesAndDeletesUserPresetsOnly)
@@ -247,13 +263,18 @@ TEST (PresetLibrary, AFolderThatCannotBeWrittenKeepsWhatIsThereAndSaysSo)
     const auto second = velmora::vstPresetFile (velmora::factoryPresetState (velmora::factoryPresets()[0]), "x");
     ASSERT_EQ (library.save ("Kept", first, false).outcome, PresetLibrary::Outcome::done);
 
-    // The temporary file cannot be made (even root cannot write a file where a folder is).
-    ASSERT_TRUE (temp.folder.getChildFile (".Kept.vstpreset.part").createDirectory().wasOk());
-    const auto result = library.save ("Kept", second, true);
+    // Writing stops part-way, as on a full disk.
+    const auto result = [&]
+    {
+        const velmora::test::FileSizeLimit full (100);
+        return library.save ("Kept", second, true);
+    }();
     EXPECT_EQ (result.outcome, PresetLibrary::Outcome::cannotWrite);
     EXPECT_TRUE (result.message.contains (temp.folder.getFullPathName())) << result.message;
     EXPECT_TRUE (result.message.contains ("Nothing already saved was changed")) << result.message;
     EXPECT_EQ (contentOf (library.fileFor ("Kept")), first);
+    EXPECT_EQ (temp.folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no).size(), 1)
+        << "the part-written file is gone";
 
     // A preset folder that cannot be created: a file stands where it should be.
     const auto blocked = temp.folder.getChildFile ("blocked");

@@ -7,6 +7,9 @@
 #include "tests/support/StateBlob.h"
 #include "tests/support/TemporaryFolder.h"
 
+#include <algorithm>
+#include <unistd.h>
+
 using Parameters::Handle;
 
 namespace
@@ -25,6 +28,11 @@ protected:
     float value (Handle handle) { return plainValue (parameter (handle)); }
     float value (const char* id) { return plainValue (parameter (id)); }
     void set (Handle handle, float plain) { velmora::test::setPlainValue (parameter (handle), plain); }
+    // By ID, for tables that name parameters as files do.
+    static Handle handle (const char* id) { return Parameters::handleOf (*Parameters::find (id)); }
+    juce::RangedAudioParameter& parameter (const char* id) { return parameter (handle (id)); }
+    float value (const char* id) { return value (handle (id)); }
+    void set (const char* id, float plain) { set (handle (id), plain); }
 
     juce::MemoryBlock save()
     {
@@ -252,4 +260,61 @@ TEST_F (PresetManagerTest, HostileNamesInAStateAreTamed)
         EXPECT_EQ (presets.currentName(), shown);
         EXPECT_TRUE (presets.isChanged());
     }
+}
+
+namespace
+{
+// Named by hand: getChildFile takes a name beginning with ~ for a home folder.
+void putPreset (const juce::File& folder, const juce::String& fileName, const juce::MemoryBlock& data)
+{
+    juce::FileOutputStream out (juce::File (folder.getFullPathName() + "/" + fileName));
+    ASSERT_TRUE (out.openedOk() && out.write (data.getData(), data.getSize())) << fileName;
+}
+
+juce::MemoryBlock presetFile (const char* factoryName)
+{
+    return velmora::vstPresetFile (velmora::factoryPresetState (*velmora::findFactoryPreset (factoryName)), "x");
+}
+} // namespace
+
+// What the menu lists loads, or fails with the reason the menu shows beside it.
+TEST_F (PresetManagerTest, EveryListedUserPresetLoadsOrSaysWhyNot)
+{
+    for (const auto* fileName : { "Upper.VSTPRESET", "two\nlines.vstpreset", "a: b.vstpreset", " leading.vstpreset", "~home.vstpreset" })
+        putPreset (temp.folder, juce::String::fromUTF8 (fileName), presetFile ("Infinite Cloud"));
+    putPreset (temp.folder, juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa9"), 120) + ".vstpreset", presetFile ("Infinite Cloud"));
+    ASSERT_EQ (::symlink ("nowhere", (temp.folder.getFullPathName() + "/loose end.vstpreset").toRawUTF8()), 0);
+
+    const auto entries = presets.refresh();
+    ASSERT_EQ (entries.size(), velmora::factoryPresets().size() + 7);
+    for (const auto& entry : entries)
+    {
+        if (entry.factory)
+            continue;
+        const auto result = presets.loadPreset (entry.name);
+        EXPECT_EQ (result.wasOk(), entry.problem.isEmpty()) << entry.name << ": " << result.getErrorMessage();
+        EXPECT_TRUE (result.getErrorMessage().contains (entry.problem)) << entry.name << ": " << result.getErrorMessage();
+    }
+    EXPECT_TRUE (presets.loadPreset ("UPPER").wasOk());
+    EXPECT_EQ (presets.currentName(), "Upper") << "as listed";
+}
+
+// Two files whose names differ only in case are one preset: the arrows pass it once.
+TEST_F (PresetManagerTest, ArrowsPassAPresetOnceWhateverTheCaseOfItsFiles)
+{
+    for (const auto* fileName : { "Pad.vstpreset", "pad.vstpreset", "Zed.vstpreset" })
+        putPreset (temp.folder, fileName, presetFile ("Octave Choir"));
+    ASSERT_TRUE (presets.loadPreset ("Zed").wasOk());
+    const struct Step
+    {
+        int delta;
+        juce::String expected;
+    } steps[] { { -1, "Pad" }, { -1, velmora::factoryPresets().back().name }, { 1, "Pad" }, { 1, "Zed" }, { 1, velmora::factoryPresets().front().name } };
+    for (const auto& s : steps)
+    {
+        ASSERT_TRUE (presets.step (s.delta).wasOk());
+        EXPECT_EQ (presets.currentName(), s.expected) << s.delta;
+    }
+    const auto& entries = presets.entries();
+    EXPECT_EQ (std::count_if (entries.begin(), entries.end(), [] (const auto& e) { return e.name.equalsIgnoreCase ("pad") && e.problem.isEmpty(); }), 1);
 }
