@@ -24,9 +24,7 @@ protected:
     PresetManager& presets = processor.presets;
 
     juce::RangedAudioParameter& parameter (Handle handle) { return Parameters::in (processor.apvts, handle); }
-    juce::RangedAudioParameter& parameter (const char* id) { return parameter (Parameters::handleOf (*Parameters::find (id))); }
     float value (Handle handle) { return plainValue (parameter (handle)); }
-    float value (const char* id) { return plainValue (parameter (id)); }
     void set (Handle handle, float plain) { velmora::test::setPlainValue (parameter (handle), plain); }
     // By ID, for tables that name parameters as files do.
     static Handle handle (const char* id) { return Parameters::handleOf (*Parameters::find (id)); }
