@@ -3,6 +3,7 @@
 #include "kit/Fonts.h"
 #include "kit/LookAndFeel.h"
 #include "kit/Palette.h"
+#include "presets/Quoted.h"
 #include "processor/VelmoraProcessor.h"
 
 namespace
@@ -37,12 +38,15 @@ public:
         if (isItemHighlighted())
             g.fillAll (findColour (juce::PopupMenu::highlightedBackgroundColourId));
         auto area = getLocalBounds().withTrimmedLeft (28).withTrimmedRight (16);
+        g.setColour (isItemHighlighted() ? vantel::Palette::strong : vantel::Palette::text);
+        // The tick the user section's items get, where a one-line item of the menu draws it.
         if (ticked)
         {
-            g.setColour (vantel::accentFor (*this));
-            g.fillEllipse (juce::Rectangle<float> (6.0f, 6.0f).withCentre ({ 14.0f, 12.0f }));
+            const auto tick = getLookAndFeel().getTickShape (1.0f);
+            const auto tickArea = juce::Rectangle<float> (9.0f, 1.0f, 9.0f, (float) menuItemHeight - 2.0f)
+                                      .withCentre ({ 13.5f, 12.5f });
+            g.fillPath (tick, tick.getTransformToScaleToFit (tickArea, true));
         }
-        g.setColour (isItemHighlighted() ? vantel::Palette::strong : vantel::Palette::text);
         g.setFont (titleFont());
         g.drawText (name, area.removeFromTop (21).withTrimmedTop (4), juce::Justification::centredLeft, true);
         g.setColour (vantel::Palette::muted);
@@ -143,38 +147,7 @@ PresetBar::PresetBar (VelmoraProcessor& p)
     for (auto* child : std::initializer_list<juce::Component*> { previousButton.get(), nameButton.get(), nextButton.get(), &mixLockButton })
         addAndMakeVisible (child);
 
-    for (const auto& entry : Parameters::table())
-        watches.push_back (std::make_unique<juce::ParameterAttachment> (*processor.apvts.getParameter (entry.id),
-                                                                        [this] (float) { update(); }));
-
-    askForName = [this] (const juce::String& title, const juce::String& message, const juce::String& initialName,
-                         std::function<void (const juce::String&)> answer)
-    {
-        auto* window = new juce::AlertWindow (title, message, juce::MessageBoxIconType::NoIcon, this);
-        window->addTextEditor ("name", initialName);
-        window->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
-        window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
-        juce::Component::SafePointer<juce::AlertWindow> safeWindow (window);
-        window->enterModalState (true, juce::ModalCallbackFunction::create ([safeWindow, answer] (int result)
-                                 {
-                                     if (result == 1 && safeWindow != nullptr)
-                                         answer (safeWindow->getTextEditorContents ("name"));
-                                     else
-                                         answer ({});
-                                 }),
-                                 true);
-    };
-    askToConfirm = [this] (const juce::String& title, const juce::String& message, const juce::String& confirmText,
-                           std::function<void (bool)> answer)
-    {
-        juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, title, message, confirmText, "Cancel", this,
-                                            juce::ModalCallbackFunction::create ([answer] (int result) { answer (result != 0); }));
-    };
-    tell = [this] (const juce::String& message)
-    {
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, dialogTitle, message, "OK", this);
-    };
-
+    installDialogs();
     processor.presets.addChangeListener (this);
     update();
 }
@@ -182,6 +155,67 @@ PresetBar::PresetBar (VelmoraProcessor& p)
 PresetBar::~PresetBar()
 {
     processor.presets.removeChangeListener (this);
+}
+
+void PresetBar::installDialogs()
+{
+    askForName = [this] (const juce::String& title, const juce::String& message, const juce::String& initialName,
+                         std::function<void (const juce::String&)> answer)
+    {
+        auto window = makeDialog (title, message, juce::MessageBoxIconType::NoIcon);
+        window->addTextEditor ("name", initialName);
+        window->addButton ("Save", 1, juce::KeyPress (juce::KeyPress::returnKey));
+        window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+        auto* field = window->getTextEditor ("name");
+        openDialog (std::move (window), [answer] (int result, juce::AlertWindow& finished)
+                    {
+                        if (result == 1)
+                            answer (finished.getTextEditorContents ("name"));
+                    });
+        // Typing goes into the name at once, and Return reaches the Save button.
+        field->grabKeyboardFocus();
+        field->selectAll();
+    };
+    askToConfirm = [this] (const juce::String& title, const juce::String& message, const juce::String& confirmText,
+                           std::function<void (bool)> answer)
+    {
+        auto window = makeDialog (title, message, juce::MessageBoxIconType::QuestionIcon);
+        window->addButton (confirmText, 1, juce::KeyPress (juce::KeyPress::returnKey));
+        window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+        openDialog (std::move (window), [answer] (int result, juce::AlertWindow&) { answer (result == 1); });
+    };
+    tell = [this] (const juce::String& message)
+    {
+        auto window = makeDialog (dialogTitle, message, juce::MessageBoxIconType::WarningIcon);
+        window->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::escapeKey));
+        openDialog (std::move (window), [] (int, juce::AlertWindow&) {});
+    };
+}
+
+std::unique_ptr<juce::AlertWindow> PresetBar::makeDialog (const juce::String& title, const juce::String& message,
+                                                          juce::MessageBoxIconType icon)
+{
+    auto window = std::make_unique<juce::AlertWindow> (title, message, icon, this);
+    // The bar's look, set before buttons and fields take their sizes from it.
+    window->setLookAndFeel (&getLookAndFeel());
+    return window;
+}
+
+void PresetBar::openDialog (std::unique_ptr<juce::AlertWindow> window, std::function<void (int, juce::AlertWindow&)> done)
+{
+    // The bar owns its dialog, so none outlives the look it draws with.
+    dialog = std::move (window);
+    auto* shown = dialog.get();
+    juce::Component::SafePointer<PresetBar> safeThis (this);
+    shown->enterModalState (true, juce::ModalCallbackFunction::create ([safeThis, shown, done] (int result)
+                            {
+                                if (safeThis == nullptr || safeThis->dialog.get() != shown)
+                                    return;
+                                // Kept until done returns; done may open the next dialog.
+                                const auto finished = std::move (safeThis->dialog);
+                                done (result, *finished);
+                            }),
+                            false);
 }
 
 void PresetBar::resized()
@@ -204,14 +238,35 @@ juce::String PresetBar::displayedName() const
     return nameButton->text;
 }
 
+void PresetBar::visibilityChanged()
+{
+    parentHierarchyChanged();
+}
+
+// Polled only while on screen: a host's automation marks the name within a few frames.
+void PresetBar::parentHierarchyChanged()
+{
+    if (isShowing())
+        startTimerHz (15);
+    else
+        stopTimer();
+}
+
 void PresetBar::changeListenerCallback (juce::ChangeBroadcaster*)
 {
     update();
 }
 
+void PresetBar::timerCallback()
+{
+    if (const auto count = processor.presets.parameterChangeCount(); count != seenChanges)
+        update();
+}
+
 void PresetBar::update()
 {
     const auto& presets = processor.presets;
+    seenChanges = presets.parameterChangeCount();
     const auto name = presets.currentName();
     nameButton->placeholder = name.isEmpty();
     const auto text = name.isEmpty() ? juce::String ("No Preset") : presets.isChanged() ? name + " *" : name;
@@ -333,7 +388,8 @@ void PresetBar::saveAs()
     juce::Component::SafePointer<PresetBar> safeThis (this);
     askForName (dialogTitle, "Save the current sound as a preset named:", suggestion, [safeThis] (const juce::String& name)
                 {
-                    if (safeThis != nullptr && name.trim().isNotEmpty())
+                    // A blank name is refused by the library, which says why.
+                    if (safeThis != nullptr)
                         safeThis->saveAs (name.trim());
                 });
 }
@@ -359,9 +415,9 @@ void PresetBar::renameCurrent()
     if (! currentIsUserPreset())
         return report (juce::Result::fail ("Only your own presets can be renamed; factory presets stay as they are."));
     juce::Component::SafePointer<PresetBar> safeThis (this);
-    askForName (dialogTitle, "Rename the preset \"" + current + "\" to:", current, [safeThis, current] (const juce::String& name)
+    askForName (dialogTitle, "Rename the preset " + velmora::quoted (current) + " to:", current, [safeThis, current] (const juce::String& name)
                 {
-                    if (safeThis != nullptr && name.trim().isNotEmpty() && name.trim() != current)
+                    if (safeThis != nullptr && name.trim() != current)
                         safeThis->report (safeThis->processor.presets.rename (current, name.trim()));
                 });
 }
@@ -372,7 +428,7 @@ void PresetBar::deleteCurrent()
     if (! currentIsUserPreset())
         return report (juce::Result::fail ("Only your own presets can be deleted; factory presets stay as they are."));
     juce::Component::SafePointer<PresetBar> safeThis (this);
-    askToConfirm (dialogTitle, "Delete the preset \"" + current + "\"? Its file is removed from the preset folder.", "Delete",
+    askToConfirm (dialogTitle, "Delete the preset " + velmora::quoted (current) + "? Its file is removed from the preset folder.", "Delete",
                   [safeThis, current] (bool confirmed)
                   {
                       if (safeThis != nullptr && confirmed)

@@ -5,22 +5,24 @@
 
 #include <functional>
 #include <memory>
-#include <vector>
 
 class VelmoraProcessor;
 
 // The header's preset bar: previous and next arrows, the current preset's name
 // (marked " *" once the sound differs from it) opening the preset menu, and
 // the mix lock. The questions and messages it shows go through the three
-// callbacks below, which start as asynchronous alert windows.
+// callbacks below, which start as asynchronous alert windows in the bar's look.
 class PresetBar : public juce::Component,
-                  private juce::ChangeListener
+                  private juce::ChangeListener,
+                  private juce::Timer
 {
 public:
     explicit PresetBar (VelmoraProcessor&);
     ~PresetBar() override;
 
     void resized() override;
+    void visibilityChanged() override;
+    void parentHierarchyChanged() override;
 
     // What the name box shows.
     juce::String displayedName() const;
@@ -41,7 +43,7 @@ public:
         firstPresetItem = 1 // plus the preset's index in the manager's list
     };
 
-    // Asks for a name; the answer is empty when the user cancels.
+    // Asks for a name; answer is called only when the user confirms, with what they typed.
     std::function<void (const juce::String& title, const juce::String& message, const juce::String& initialName,
                         std::function<void (const juce::String&)> answer)> askForName;
     // Asks a yes/no question; the answer is true for the confirming button.
@@ -59,7 +61,13 @@ private:
     class NameBox;
 
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    void timerCallback() override;
     void update();
+    void installDialogs();
+    std::unique_ptr<juce::AlertWindow> makeDialog (const juce::String& title, const juce::String& message,
+                                                   juce::MessageBoxIconType icon);
+    // Shows the dialog without a modal loop; done gets the button's result while the window still exists.
+    void openDialog (std::unique_ptr<juce::AlertWindow>, std::function<void (int, juce::AlertWindow&)> done);
     void saveAs (const juce::String& name);
     void report (const juce::Result& result);
     bool currentIsUserPreset() const;
@@ -68,8 +76,10 @@ private:
     std::unique_ptr<Arrow> previousButton, nextButton;
     std::unique_ptr<NameBox> nameButton;
     juce::TextButton mixLockButton { "LOCK MIX" };
-    // Every parameter, so the changed mark follows knobs, automation and the host.
-    std::vector<std::unique_ptr<juce::ParameterAttachment>> watches;
+    // The manager's count of parameter changes when the name was last shown:
+    // automation off the message thread reaches the changed mark through it.
+    juce::uint32 seenChanges = 0;
+    std::unique_ptr<juce::AlertWindow> dialog;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetBar)
 };

@@ -57,6 +57,10 @@ LookAndFeel::LookAndFeel() : fallbackHue (InstanceAccent::randomHue())
     setColour (juce::ToggleButton::textColourId, Palette::text);
     setColour (juce::ToggleButton::tickColourId, Palette::strong);
     setColour (juce::ToggleButton::tickDisabledColourId, Palette::muted);
+
+    setColour (juce::AlertWindow::backgroundColourId, Palette::background);
+    setColour (juce::AlertWindow::textColourId, Palette::strong);
+    setColour (juce::AlertWindow::outlineColourId, Palette::muted);
 }
 
 LookAndFeel::~LookAndFeel() = default;
@@ -275,5 +279,56 @@ juce::Colour accentFor (const juce::Component& component)
         return lookAndFeel->getAccentColour();
 
     return Palette::iconHover;
+}
+// JUCE's alert windows leave 80 pixels left of the text for the icon and start
+// the text 30 pixels down; the icon fits in that column, clear of every edge.
+juce::Rectangle<float> LookAndFeel::alertIconArea (const juce::AlertWindow& alert)
+{
+    if (alert.getAlertType() == juce::MessageBoxIconType::NoIcon)
+        return {};
+    constexpr float column = 80.0f, top = 26.0f, size = 44.0f;
+    const auto fitting = juce::jmin (size, (float) alert.getHeight() - 2.0f * top);
+    return { 0.5f * (column - fitting), top, fitting, fitting };
+}
+
+juce::Colour LookAndFeel::alertIconColour (juce::MessageBoxIconType type) const
+{
+    return type == juce::MessageBoxIconType::WarningIcon ? Palette::active : getAccentColour();
+}
+
+void LookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>&, juce::TextLayout& textLayout)
+{
+    // Filled and outlined inside the bounds, so the outline is not cut in half.
+    const auto bounds = alert.getLocalBounds().toFloat();
+    g.setColour (alert.findColour (juce::AlertWindow::backgroundColourId));
+    g.fillRoundedRectangle (bounds, 4.0f);
+    g.setColour (alert.findColour (juce::AlertWindow::outlineColourId));
+    g.drawRoundedRectangle (bounds.reduced (0.5f), 4.0f, 1.0f);
+
+    auto textLeft = 1.0f;
+    if (const auto area = alertIconArea (alert); ! area.isEmpty())
+    {
+        const auto type = alert.getAlertType();
+        juce::Path icon;
+        if (type == juce::MessageBoxIconType::WarningIcon)
+            icon.addTriangle (area.getCentreX(), area.getY(), area.getRight(), area.getBottom(), area.getX(), area.getBottom());
+        else
+            icon.addEllipse (area);
+        icon = icon.createPathWithRoundedCorners (3.0f);
+
+        const auto mark = type == juce::MessageBoxIconType::WarningIcon ? '!' : type == juce::MessageBoxIconType::InfoIcon ? 'i' : '?';
+        const auto glyphArea = type == juce::MessageBoxIconType::WarningIcon ? area.withTrimmedTop (0.3f * area.getHeight()) : area;
+        juce::GlyphArrangement glyph;
+        glyph.addFittedText (Fonts::regular (0.6f * area.getHeight()).boldened(), juce::String::charToString (mark),
+                             glyphArea.getX(), glyphArea.getY(), glyphArea.getWidth(), glyphArea.getHeight(), juce::Justification::centred, 1);
+        glyph.createPath (icon);
+        icon.setUsingNonZeroWinding (false);
+        g.setColour (alertIconColour (type));
+        g.fillPath (icon);
+        textLeft = 81.0f;
+    }
+
+    g.setColour (alert.findColour (juce::AlertWindow::textColourId));
+    textLayout.draw (g, { textLeft, 30.0f, bounds.getWidth() - textLeft, bounds.getHeight() - (float) getAlertWindowButtonHeight() - 20.0f });
 }
 } // namespace vantel

@@ -41,6 +41,12 @@ public:
                                            juce::Rectangle<int> parentArea) override;
     void drawTooltip (juce::Graphics&, const juce::String& text, int width, int height) override;
     void drawCornerResizer (juce::Graphics&, int w, int h, bool isMouseOver, bool isMouseDragging) override;
+    void drawAlertBox (juce::Graphics&, juce::AlertWindow&, const juce::Rectangle<int>& textArea, juce::TextLayout&) override;
+
+    // Where an alert window's icon goes: inside the window, left of the text;
+    // empty for a window without an icon.
+    static juce::Rectangle<float> alertIconArea (const juce::AlertWindow&);
+    juce::Colour alertIconColour (juce::MessageBoxIconType) const;
 
     // The tooltip text as both tooltip overrides lay it out.
     juce::TextLayout layoutTooltip (const juce::String& text) const;

@@ -2,6 +2,7 @@
 
 #include "presets/FactoryPresets.h"
 #include "presets/PresetFiles.h"
+#include "presets/Quoted.h"
 #include "presets/SafeFiles.h"
 
 #include <algorithm>
@@ -27,11 +28,6 @@ juce::String readableName (const std::string& bytes)
     for (auto c : bytes)
         name += (unsigned char) c < 0x80 ? juce::String::charToString ((juce::juce_wchar) c) : juce::String ("?");
     return name;
-}
-
-juce::String quoted (const juce::String& name)
-{
-    return juce::String::fromUTF8 ("\xe2\x80\x9c") + name + juce::String::fromUTF8 ("\xe2\x80\x9d");
 }
 
 bool isControl (juce::juce_wchar c)

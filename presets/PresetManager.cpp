@@ -2,6 +2,7 @@
 
 #include "presets/FactoryPresets.h"
 #include "presets/PresetFiles.h"
+#include "presets/Quoted.h"
 #include "state/StateFormat.h"
 
 #include <algorithm>
@@ -39,9 +40,24 @@ PresetManager::PresetManager (juce::AudioProcessorValueTreeState& state, juce::F
 {
     for (const auto& preset : velmora::factoryPresets())
         list.push_back ({ preset.name, preset.purpose, {}, true });
+    for (size_t i = 0; i < table().size(); ++i)
+        Parameters::in (apvts, Parameters::handleAt (i)).addListener (this);
 }
 
-PresetManager::~PresetManager() = default;
+PresetManager::~PresetManager()
+{
+    for (size_t i = 0; i < table().size(); ++i)
+        Parameters::in (apvts, Parameters::handleAt (i)).removeListener (this);
+}
+
+// May run on the audio thread: there it only counts, without locking or
+// allocating (existsAndIsCurrentThread would take a mutex; this check does not).
+void PresetManager::parameterValueChanged (int, float)
+{
+    parameterChanges.fetch_add (1, std::memory_order_relaxed);
+    if (juce::MessageManager::existsAndIsLockedByCurrentThread())
+        sendSynchronousChangeMessage();
+}
 
 const std::vector<PresetManager::Entry>& PresetManager::refresh()
 {
@@ -71,7 +87,7 @@ juce::Result PresetManager::loadPreset (const juce::String& presetName)
     if (! preset.has_value())
         return juce::Result::fail ("There is no preset of that name.");
     if (! preset->content.ok)
-        return juce::Result::fail ("Velmora cannot load the preset \"" + preset->name + "\": " + preset->content.problem + ".");
+        return juce::Result::fail ("Velmora cannot load the preset " + velmora::quoted (preset->name) + ": " + preset->content.problem + ".");
     apply (preset->content.values);
     becomeCurrent (preset->name);
     return juce::Result::ok();
@@ -200,7 +216,7 @@ juce::Result PresetManager::rename (const juce::String& from, const juce::String
 {
     JUCE_ASSERT_MESSAGE_THREAD
     if (isFactoryPreset (from))
-        return juce::Result::fail ("\"" + from + "\" is a factory preset and cannot be renamed. Use Save As to keep a copy under another name.");
+        return juce::Result::fail (velmora::quoted (from) + " is a factory preset and cannot be renamed. Use Save As to keep a copy under another name.");
     const auto result = userPresets.rename (from, to);
     if (result.outcome != velmora::PresetLibrary::Outcome::done)
         return juce::Result::fail (result.message);

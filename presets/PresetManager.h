@@ -2,6 +2,7 @@
 
 #include "presets/PresetLibrary.h"
 
+#include <atomic>
 #include <vector>
 
 // The preset bar's model, owned by the processor: the factory presets and the
@@ -9,7 +10,13 @@
 // it, and the mix lock. Everything here runs on the message thread; a load
 // changes the parameters through the host's notification, one gesture each,
 // and the audio thread only ever sees the new parameter values.
-class PresetManager : public juce::ChangeBroadcaster
+//
+// The manager is the one listener on every parameter: a change on the message
+// thread is told to change listeners at once, one elsewhere (the host's
+// automation on the audio thread) only counts, and the editor looks at the
+// count on a timer.
+class PresetManager : public juce::ChangeBroadcaster,
+                      private juce::AudioProcessorParameter::Listener
 {
 public:
     PresetManager (juce::AudioProcessorValueTreeState&, juce::File userFolder);
@@ -40,6 +47,9 @@ public:
     // True once any parameter but freeze (and mix while locked) differs from the current preset.
     bool isChanged() const;
 
+    // Grows with every parameter change, from any thread.
+    juce::uint32 parameterChangeCount() const noexcept { return parameterChanges.load (std::memory_order_relaxed); }
+
     bool isMixLocked() const;
     void setMixLocked (bool locked);
 
@@ -60,6 +70,9 @@ public:
     void restoreFrom (const juce::ValueTree& state);
 
 private:
+    void parameterValueChanged (int, float) override;
+    void parameterGestureChanged (int, bool) override {}
+
     void apply (const velmora::PresetValues& values);
     void becomeCurrent (const juce::String& name);
     velmora::PresetValues currentValues() const;
@@ -74,6 +87,8 @@ private:
     std::array<float, Parameters::count> reference {}; // normalised values when the preset became current
     bool changedWhenRestored = false;
     bool mixLocked = false;
+
+    std::atomic<juce::uint32> parameterChanges { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManager)
 };

@@ -11,7 +11,11 @@
 #include "presets/FactoryPresets.h"
 #include "presets/PresetFiles.h"
 #include "processor/VelmoraProcessor.h"
+#include "tests/support/AllocationCounter.h"
 #include "tests/support/TemporaryFolder.h"
+#include "tests/support/X11Host.h"
+
+#include <thread>
 
 using namespace velmora::test;
 
@@ -185,6 +189,8 @@ TEST_F (PresetBarFixture, SaveAsAsksBeforeOverwritingAndRefusesBadNames)
         { "a/b", true, false, "A preset name cannot contain" },
         { ".secret", true, false, "cannot begin with a dot" },
         { "Snare Plate", true, false, "is a factory preset" },
+        { "", true, false, "cannot be blank" },
+        { "   ", true, false, "cannot be blank" },
     };
     float decay = 6.0f, savedDecay = 0.0f;
     for (const auto& c : cases)
@@ -319,4 +325,194 @@ TEST_F (PresetBarFixture, RendersAt100And200Percent)
                    vantel::Palette::surface);
     }
     EXPECT_EQ (bar().displayedName(), "Endless Pad Hall *");
+}
+
+TEST_F (PresetBarFixture, RenamingToABlankNameSaysWhyAndKeepsThePreset)
+{
+    nameAnswer = "Mine";
+    choose (juce::String::fromUTF8 ("Save As\xe2\x80\xa6"));
+    for (const auto* blank : { "", "   " })
+    {
+        SCOPED_TRACE (juce::String ("\"") + blank + "\"");
+        messages.clear();
+        nameAnswer = blank;
+        choose (juce::String::fromUTF8 ("Rename\xe2\x80\xa6"));
+        ASSERT_EQ (messages.size(), 1);
+        EXPECT_TRUE (messages[0].contains ("cannot be blank")) << messages[0];
+        EXPECT_EQ (bar().displayedName(), "Mine");
+        EXPECT_TRUE (processor.presets.library().fileFor ("Mine").existsAsFile());
+    }
+}
+
+TEST_F (PresetBarFixture, MessagesQuoteNamesTypographically)
+{
+    nameAnswer = "Mine";
+    choose (juce::String::fromUTF8 ("Save As\xe2\x80\xa6"));
+    questions.clear();
+    confirmAnswer = false;
+    choose (juce::String::fromUTF8 ("Rename\xe2\x80\xa6"));
+    choose ("Delete");
+    temp.folder.getChildFile ("Broken.vstpreset").replaceWithText ("nonsense");
+    messages.add (processor.presets.loadPreset ("Broken").getErrorMessage());
+    messages.add (processor.presets.rename ("Snare Plate", "Other").getErrorMessage());
+
+    const auto open = juce::String::fromUTF8 ("\xe2\x80\x9c"), close = juce::String::fromUTF8 ("\xe2\x80\x9d");
+    struct Case { juce::String text, name; };
+    const Case cases[] { { questions[0], "Mine" }, { questions[1], "Mine" }, { messages[0], "Broken" }, { messages[1], "Snare Plate" } };
+    for (const auto& c : cases)
+    {
+        EXPECT_TRUE (c.text.contains (open + c.name + close)) << c.text;
+        EXPECT_FALSE (c.text.containsChar ('"')) << c.text;
+    }
+}
+
+// A host automating every parameter from its audio thread: the bar adds no
+// work there, and its changed mark still follows within a few timer ticks.
+TEST (PresetBarAutomation, AddsNoWorkOnTheAudioThreadAndStillMarksTheName)
+{
+    VELMORA_REQUIRE_REALTIME_WATCH();
+    TemporaryFolder temp;
+    VelmoraProcessor processor { temp.folder };
+    const auto automate = [&processor] (float value)
+    {
+        RealtimeViolations seen;
+        std::thread audio ([&]
+                           {
+                               ScopedRealtimeWatch watch;
+                               for (auto* parameter : processor.getParameters())
+                                   parameter->setValueNotifyingHost (value);
+                               seen = watch.violations();
+                           });
+        audio.join();
+        return seen;
+    };
+    // The same changes with and without the bar, as listeners may skip a value that stays.
+    automate (0.2f);
+    const auto withoutBar = automate (0.7f);
+    automate (0.2f);
+
+    prepareX11LikeAHost();
+    vantel::LookAndFeel lookAndFeel;
+    PresetBar bar { processor };
+    bar.setLookAndFeel (&lookAndFeel);
+    bar.setBounds (0, 0, 400, 22);
+    bar.addToDesktop (0);
+    bar.setVisible (true);
+
+    const auto withBar = automate (0.7f);
+    EXPECT_EQ (withBar.allocations, withoutBar.allocations);
+    EXPECT_EQ (withBar.locks, withoutBar.locks);
+    EXPECT_EQ (withBar.systemCalls, withoutBar.systemCalls);
+
+    ASSERT_TRUE (processor.presets.loadPreset ("Snare Plate").wasOk());
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    ASSERT_EQ (bar.displayedName(), "Snare Plate");
+    automate (0.7f);
+    for (int tries = 0; tries < 100 && bar.displayedName() != "Snare Plate *"; ++tries)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_EQ (bar.displayedName(), "Snare Plate *");
+    bar.setLookAndFeel (nullptr);
+}
+
+namespace
+{
+// A bar on screen with its own dialogs, as the editor shows it.
+struct ShownBar : testing::Test
+{
+    TemporaryFolder temp;
+    VelmoraProcessor processor { temp.folder };
+    vantel::LookAndFeel lookAndFeel;
+    PresetBar bar { processor };
+
+    ShownBar()
+    {
+        prepareX11LikeAHost();
+        bar.setLookAndFeel (&lookAndFeel);
+        bar.setBounds (200, 200, 400, 22);
+        bar.addToDesktop (0);
+        bar.setVisible (true);
+    }
+
+    ~ShownBar() override
+    {
+        if (auto* window = dialog())
+            window->exitModalState (0);
+        pump();
+        bar.setLookAndFeel (nullptr);
+    }
+
+    static void pump() { juce::MessageManager::getInstance()->runDispatchLoopUntil (100); }
+
+    static juce::AlertWindow* dialog() { return dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent()); }
+
+    static void type (juce::Component& window, const juce::String& text)
+    {
+        for (auto c : text)
+            window.getPeer()->handleKeyPress (juce::KeyPress ((int) c, {}, c));
+    }
+};
+} // namespace
+
+TEST_F (ShownBar, SaveAsTakesTheKeyboardSoTypingAndReturnSave)
+{
+    bar.saveAs();
+    pump();
+    auto* window = dialog();
+    ASSERT_NE (window, nullptr);
+    EXPECT_TRUE (window->getTextEditor ("name")->hasKeyboardFocus (false));
+    type (*window, "Typed");
+    window->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+    pump();
+    EXPECT_EQ (dialog(), nullptr);
+    EXPECT_TRUE (processor.presets.library().fileFor ("Typed").existsAsFile());
+    EXPECT_EQ (bar.displayedName(), "Typed");
+}
+
+TEST_F (ShownBar, ABlankNameIsRefusedWithTheReasonShown)
+{
+    bar.saveAs();
+    pump();
+    ASSERT_NE (dialog(), nullptr);
+    type (*dialog(), "   ");
+    dialog()->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+    pump();
+    auto* told = dialog();
+    ASSERT_NE (told, nullptr) << "a message, not silence";
+    EXPECT_EQ (told->getAlertType(), juce::MessageBoxIconType::WarningIcon);
+    EXPECT_EQ (temp.folder.findChildFiles (juce::File::findFiles, false, "*").size(), 0);
+}
+
+// The icons sit inside their windows, left of the text, at both scales.
+TEST_F (ShownBar, DialogIconsAreDrawnWhole)
+{
+    struct Case { const char* file; juce::MessageBoxIconType icon; std::function<void()> open; };
+    const Case cases[] {
+        { "dialog-warning", juce::MessageBoxIconType::WarningIcon, [this] { bar.tell ("Velmora cannot do that, and this is why."); } },
+        { "dialog-question", juce::MessageBoxIconType::QuestionIcon,
+          [this] { bar.askToConfirm ("Velmora Presets", "Replace it?", "Replace", [] (bool) {}); } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.file);
+        c.open();
+        pump();
+        auto* window = dialog();
+        ASSERT_NE (window, nullptr);
+        const auto colour = lookAndFeel.alertIconColour (c.icon);
+        for (const auto scale : { 1, 2 })
+        {
+            const auto image = window->createComponentSnapshot (window->getLocalBounds(), true, (float) scale);
+            ASSERT_TRUE (writePng (image, juce::String (c.file) + "-" + juce::String (scale * 100) + ".png"));
+            juce::Rectangle<int> icon;
+            for (int y = 0; y < image.getHeight(); ++y)
+                for (int x = 0; x < image.getWidth(); ++x)
+                    if (image.getPixelAt (x, y) == colour)
+                        icon = icon.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : icon.getUnion ({ x, y, 1, 1 });
+            EXPECT_FALSE (icon.isEmpty());
+            EXPECT_TRUE (image.getBounds().reduced (4 * scale).contains (icon)) << icon.toString();
+            EXPECT_LE (icon.getRight(), 80 * scale) << "left of the text";
+        }
+        window->exitModalState (0);
+        pump();
+    }
 }
