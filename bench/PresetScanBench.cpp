@@ -1,9 +1,12 @@
-// Reading a crowded user preset folder, as the preset menu does each time it
-// opens: the library's scan alone, and the manager's refresh of its list. One
-// folder holds only good presets, the other has one file in a hundred damaged.
+// A crowded user preset folder: reading it (the library's scan alone, and the
+// manager's refresh of its list, which the background watcher does when the
+// folder changes), and what the user waits for on the message thread: opening
+// the browser over the list as read, a search keystroke, and an arrow's step.
+// One folder holds only good presets, the other has one file in a hundred damaged.
 
 #include <benchmark/benchmark.h>
 
+#include "editor/PresetBrowser.h"
 #include "presets/PresetFiles.h"
 #include "presets/PresetLibrary.h"
 #include "presets/PresetState.h"
@@ -65,7 +68,52 @@ void managerRefresh (benchmark::State& state)
         listed = processor.presets.refresh().size();
     state.counters["listed"] = (double) listed;
 }
+// A processor whose manager has read the folder once, as the watcher leaves it.
+struct ReadFolder
+{
+    explicit ReadFolder (const benchmark::State& state) : processor (folderWith (state.range (0) != 0)) { processor.presets.refresh(); }
+    VelmoraProcessor processor;
+};
+
+void browserOpen (benchmark::State& state)
+{
+    ReadFolder read (state);
+    auto& processor = read.processor;
+    size_t rows = 0;
+    for (auto _ : state)
+    {
+        PresetBrowser browser (processor.presets, {}, {});
+        browser.setBounds (0, 0, 730, 547);
+        browser.setBoxBounds ({ 145, 50, 440, 487 });
+        rows = browser.rows().size();
+    }
+    state.counters["rows"] = (double) rows;
+}
+
+void browserSearch (benchmark::State& state)
+{
+    ReadFolder read (state);
+    auto& processor = read.processor;
+    PresetBrowser browser (processor.presets, {}, {});
+    browser.setBounds (0, 0, 730, 547);
+    browser.setBoxBounds ({ 145, 50, 440, 487 });
+    int keystroke = 0;
+    for (auto _ : state)
+        browser.setSearchText ("scan 1" + juce::String (keystroke++ % 10));
+    state.counters["rows"] = (double) browser.rows().size();
+}
+
+void arrowStep (benchmark::State& state)
+{
+    ReadFolder read (state);
+    auto& processor = read.processor;
+    for (auto _ : state)
+        processor.presets.step (1);
+}
 } // namespace
 
+BENCHMARK (browserOpen)->Name ("BM_PresetBrowserOpen")->ArgName ("damaged")->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (browserSearch)->Name ("BM_PresetBrowserSearch")->ArgName ("damaged")->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (arrowStep)->Name ("BM_PresetArrowStep")->ArgName ("damaged")->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (libraryScan)->Name ("BM_PresetScan")->ArgName ("damaged")->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (managerRefresh)->Name ("BM_PresetManagerScan")->ArgName ("damaged")->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);

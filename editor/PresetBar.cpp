@@ -12,55 +12,9 @@ const juce::String dialogTitle = "Velmora Presets";
 
 juce::Font nameFont() { return vantel::Fonts::regular (12.5f); }
 
-// Tall enough for the kit's 13-pixel menu font, as the factory entries' names use.
-constexpr int menuItemHeight = 22;
-
-// A factory preset in the menu: its name, and its purpose on a second line.
-class FactoryItem : public juce::PopupMenu::CustomComponent
-{
-public:
-    FactoryItem (juce::String presetName, juce::String presetPurpose, bool isCurrent)
-        : juce::PopupMenu::CustomComponent (true), name (std::move (presetName)), purpose (std::move (presetPurpose)), ticked (isCurrent)
-    {
-    }
-
-    static constexpr int purposeWidth = 380;
-
-    void getIdealSize (int& idealWidth, int& idealHeight) override
-    {
-        const auto purposeText = juce::jmin ((float) purposeWidth, vantel::Fonts::glyphWidth (purposeFont(), purpose));
-        idealWidth = 28 + juce::roundToInt (juce::jmax (vantel::Fonts::glyphWidth (titleFont(), name), purposeText)) + 16;
-        idealHeight = 36;
-    }
-
-    void paint (juce::Graphics& g) override
-    {
-        if (isItemHighlighted())
-            g.fillAll (findColour (juce::PopupMenu::highlightedBackgroundColourId));
-        auto area = getLocalBounds().withTrimmedLeft (28).withTrimmedRight (16);
-        g.setColour (isItemHighlighted() ? vantel::Palette::strong : vantel::Palette::text);
-        // The tick the user section's items get, where a one-line item of the menu draws it.
-        if (ticked)
-        {
-            const auto tick = getLookAndFeel().getTickShape (1.0f);
-            const auto tickArea = juce::Rectangle<float> (9.0f, 1.0f, 9.0f, (float) menuItemHeight - 2.0f)
-                                      .withCentre ({ 13.5f, 12.5f });
-            g.fillPath (tick, tick.getTransformToScaleToFit (tickArea, true));
-        }
-        g.setFont (titleFont());
-        g.drawText (name, area.removeFromTop (21).withTrimmedTop (4), juce::Justification::centredLeft, true);
-        g.setColour (vantel::Palette::muted);
-        g.setFont (purposeFont());
-        g.drawText (purpose, area.withTrimmedBottom (3), juce::Justification::centredLeft, true);
-    }
-
-private:
-    static juce::Font titleFont() { return vantel::Fonts::regular (13.0f); }
-    static juce::Font purposeFont() { return vantel::Fonts::regular (11.0f); }
-
-    juce::String name, purpose;
-    bool ticked;
-};
+// The browser's box: below the bar, wider than it when the panel has room, down to the panel's foot.
+constexpr int browserWidth = 440;
+constexpr int browserMargin = 10;
 } // namespace
 
 // A chevron pointing left or right.
@@ -94,7 +48,7 @@ private:
     bool right;
 };
 
-// The current preset's name in a box with the menu's arrow.
+// The current preset's name in a box with the browser's arrow.
 class PresetBar::NameBox : public juce::Button
 {
 public:
@@ -136,7 +90,7 @@ PresetBar::PresetBar (VelmoraProcessor& p)
 
     previousButton->onClick = [this] { report (processor.presets.step (-1)); };
     nextButton->onClick = [this] { report (processor.presets.step (1)); };
-    nameButton->onClick = [this] { showMenu(); };
+    nameButton->onClick = [this] { toggleBrowser(); };
 
     mixLockButton.setClickingTogglesState (true);
     mixLockButton.setColour (juce::TextButton::textColourOffId, vantel::Palette::muted);
@@ -154,6 +108,8 @@ PresetBar::PresetBar (VelmoraProcessor& p)
 
 PresetBar::~PresetBar()
 {
+    closeBrowser();
+    processor.presets.watchFolder (false);
     processor.presets.removeChangeListener (this);
 }
 
@@ -243,9 +199,11 @@ void PresetBar::visibilityChanged()
     parentHierarchyChanged();
 }
 
-// Polled only while on screen: a host's automation marks the name within a few frames.
+// Polled only while on screen: a host's automation marks the name within a
+// few frames, and the folder's presets are kept read for the browser.
 void PresetBar::parentHierarchyChanged()
 {
+    processor.presets.watchFolder (isShowing());
     if (isShowing())
         startTimerHz (15);
     else
@@ -280,99 +238,56 @@ void PresetBar::update()
 
 bool PresetBar::currentIsUserPreset() const
 {
-    const auto name = processor.presets.currentName();
-    if (name.isEmpty())
-        return false;
     for (const auto& entry : processor.presets.entries())
-        if (! entry.factory && entry.name.equalsIgnoreCase (name))
+        if (! entry.factory && processor.presets.isCurrent (entry))
             return true;
     return false;
 }
 
-juce::PopupMenu PresetBar::makeMenu()
+void PresetBar::toggleBrowser()
 {
-    auto& presets = processor.presets;
-    const auto& entries = presets.refresh();
-    const auto current = presets.currentName();
-
-    juce::PopupMenu menu;
-    // The kit's look also where the menu opens in a window of its own.
-    menu.setLookAndFeel (&getLookAndFeel());
-    menu.addSectionHeader ("FACTORY");
-    bool userHeader = false;
-    for (size_t i = 0; i < entries.size(); ++i)
-    {
-        const auto& entry = entries[i];
-        const auto id = firstPresetItem + (int) i;
-        const auto isCurrent = entry.name.equalsIgnoreCase (current);
-        if (entry.factory)
-        {
-            juce::PopupMenu::Item item;
-            item.itemID = id;
-            item.text = entry.name;
-            item.isTicked = isCurrent;
-            item.customComponent = new FactoryItem (entry.name, entry.purpose, isCurrent);
-            menu.addItem (std::move (item));
-            continue;
-        }
-        if (! userHeader)
-        {
-            menu.addSectionHeader ("USER");
-            userHeader = true;
-        }
-        // A preset that cannot be loaded stays visible, greyed out, with the reason.
-        if (entry.problem.isNotEmpty())
-            menu.addItem (id, entry.name + juce::String::fromUTF8 ("  \xe2\x80\x94  ") + entry.problem, false, false);
-        else
-            menu.addItem (id, entry.name, true, isCurrent);
-    }
-    if (! userHeader)
-    {
-        menu.addSectionHeader ("USER");
-        menu.addItem (-1, "Your saved presets appear here", false, false);
-    }
-
-    menu.addSeparator();
-    menu.addItem (saveAsItem, juce::String::fromUTF8 ("Save As\xe2\x80\xa6"));
-    const auto user = currentIsUserPreset();
-    menu.addItem (renameItem, juce::String::fromUTF8 ("Rename\xe2\x80\xa6"), user);
-    menu.addItem (deleteItem, "Delete", user);
-    menu.addItem (resetItem, "Reset to Defaults");
-    menu.addSeparator();
-    menu.addItem (mixLockItem, "Lock Mix While Browsing", true, presets.isMixLocked());
-    return menu;
-}
-
-void PresetBar::showMenu (juce::Component* parent)
-{
+    const auto open = presetBrowser != nullptr && presetBrowser->isVisible();
+    closeBrowser();
+    if (open)
+        return;
+    auto* parent = getParentComponent() != nullptr ? getParentComponent() : this;
     juce::Component::SafePointer<PresetBar> safeThis (this);
-    makeMenu().showMenuAsync (juce::PopupMenu::Options()
-                                  .withTargetComponent (nameButton.get())
-                                  .withMinimumWidth (nameButton->getWidth())
-                                  .withStandardItemHeight (menuItemHeight)
-                                  .withParentComponent (parent),
-                              [safeThis] (int result)
-                              {
-                                  if (safeThis != nullptr && result != 0)
-                                      safeThis->menuItemChosen (result);
-                              });
+    presetBrowser = std::make_unique<PresetBrowser> (
+        processor.presets,
+        [safeThis] (PresetBrowser::Action action) { if (safeThis != nullptr) safeThis->perform (action); },
+        [safeThis] (const juce::Result& result) { if (safeThis != nullptr) safeThis->report (result); });
+    presetBrowser->onClose = [safeThis]
+    {
+        // Closed from within the browser's own handlers: deleted once they have returned.
+        juce::MessageManager::callAsync ([safeThis] { if (safeThis != nullptr) safeThis->closeBrowser(); });
+        if (safeThis != nullptr && safeThis->presetBrowser != nullptr)
+            safeThis->presetBrowser->setVisible (false);
+    };
+    presetBrowser->setBounds (parent->getLocalBounds());
+    const auto name = parent->getLocalArea (this, nameButton->getBounds());
+    const auto width = juce::jmin (browserWidth, parent->getWidth() - 2 * browserMargin);
+    const auto x = juce::jlimit (browserMargin, juce::jmax (browserMargin, parent->getWidth() - browserMargin - width), name.getCentreX() - width / 2);
+    presetBrowser->setBoxBounds ({ x, name.getBottom() + 4, width, juce::jmax (0, parent->getHeight() - browserMargin - name.getBottom() - 4) });
+    parent->addAndMakeVisible (*presetBrowser);
+    presetBrowser->focusSearch();
 }
 
-void PresetBar::menuItemChosen (int itemId)
+void PresetBar::closeBrowser()
+{
+    presetBrowser.reset();
+}
+
+void PresetBar::perform (PresetBrowser::Action action)
 {
     auto& presets = processor.presets;
-    switch (itemId)
+    switch (action)
     {
-        case saveAsItem: saveAs(); return;
-        case renameItem: renameCurrent(); return;
-        case deleteItem: deleteCurrent(); return;
-        case resetItem: presets.resetToDefaults(); return;
-        case mixLockItem: presets.setMixLocked (! presets.isMixLocked()); return;
-        default: break;
+        case PresetBrowser::Action::saveAs: return saveAs();
+        case PresetBrowser::Action::rename: return renameCurrent();
+        case PresetBrowser::Action::remove: return deleteCurrent();
+        case PresetBrowser::Action::reset: return presets.resetToDefaults();
+        case PresetBrowser::Action::lockMix: return presets.setMixLocked (! presets.isMixLocked());
     }
-    const auto index = (size_t) (itemId - firstPresetItem);
-    if (itemId >= firstPresetItem && index < presets.entries().size())
-        report (presets.loadPreset (presets.entries()[index].name));
 }
 
 void PresetBar::report (const juce::Result& result)
@@ -412,26 +327,28 @@ void PresetBar::saveAs (const juce::String& name)
 void PresetBar::renameCurrent()
 {
     const auto current = processor.presets.currentName();
+    const auto category = processor.presets.currentCategory();
     if (! currentIsUserPreset())
         return report (juce::Result::fail ("Only your own presets can be renamed; factory presets stay as they are."));
     juce::Component::SafePointer<PresetBar> safeThis (this);
-    askForName (dialogTitle, "Rename the preset " + velmora::quoted (current) + " to:", current, [safeThis, current] (const juce::String& name)
+    askForName (dialogTitle, "Rename the preset " + velmora::quoted (current) + " to:", current, [safeThis, current, category] (const juce::String& name)
                 {
                     if (safeThis != nullptr && name.trim() != current)
-                        safeThis->report (safeThis->processor.presets.rename (current, name.trim()));
+                        safeThis->report (safeThis->processor.presets.rename (current, name.trim(), category));
                 });
 }
 
 void PresetBar::deleteCurrent()
 {
     const auto current = processor.presets.currentName();
+    const auto category = processor.presets.currentCategory();
     if (! currentIsUserPreset())
         return report (juce::Result::fail ("Only your own presets can be deleted; factory presets stay as they are."));
     juce::Component::SafePointer<PresetBar> safeThis (this);
     askToConfirm (dialogTitle, "Delete the preset " + velmora::quoted (current) + "? Its file is removed from the preset folder.", "Delete",
-                  [safeThis, current] (bool confirmed)
+                  [safeThis, current, category] (bool confirmed)
                   {
                       if (safeThis != nullptr && confirmed)
-                          safeThis->report (safeThis->processor.presets.remove (current));
+                          safeThis->report (safeThis->processor.presets.remove (current, category));
                   });
 }

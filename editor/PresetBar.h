@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/PresetBrowser.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -9,8 +11,8 @@
 class VelmoraProcessor;
 
 // The header's preset bar: previous and next arrows, the current preset's name
-// (marked " *" once the sound differs from it) opening the preset menu, and
-// the mix lock. The questions and messages it shows go through the three
+// (marked " *" once the sound differs from it) opening the preset browser,
+// and the mix lock. The questions and messages it shows go through the three
 // callbacks below, which start as asynchronous alert windows in the bar's look.
 class PresetBar : public juce::Component,
                   private juce::ChangeListener,
@@ -27,21 +29,10 @@ public:
     // What the name box shows.
     juce::String displayedName() const;
 
-    // The preset menu, and what choosing each of its items does.
-    juce::PopupMenu makeMenu();
-    void menuItemChosen (int itemId);
-    // Opens the menu below the name, as a window of its own, or inside parent when one is given.
-    void showMenu (juce::Component* parent = nullptr);
-
-    enum MenuItems
-    {
-        saveAsItem = 10001,
-        renameItem,
-        deleteItem,
-        resetItem,
-        mixLockItem,
-        firstPresetItem = 1 // plus the preset's index in the manager's list
-    };
+    // Opens the browser below the name, over the bar's parent; closes it when open.
+    void toggleBrowser();
+    // The open browser, or null.
+    PresetBrowser* browser() const noexcept { return presetBrowser.get(); }
 
     // Asks for a name; answer is called only when the user confirms, with what they typed.
     std::function<void (const juce::String& title, const juce::String& message, const juce::String& initialName,
@@ -69,6 +60,8 @@ private:
     // Shows the dialog without a modal loop; done gets the button's result while the window still exists.
     void openDialog (std::unique_ptr<juce::AlertWindow>, std::function<void (int, juce::AlertWindow&)> done);
     void saveAs (const juce::String& name);
+    void perform (PresetBrowser::Action);
+    void closeBrowser();
     void report (const juce::Result& result);
     bool currentIsUserPreset() const;
 
@@ -80,6 +73,7 @@ private:
     // automation off the message thread reaches the changed mark through it.
     juce::uint32 seenChanges = 0;
     std::unique_ptr<juce::AlertWindow> dialog;
+    std::unique_ptr<PresetBrowser> presetBrowser;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetBar)
 };

@@ -19,7 +19,7 @@ const size_t extensionBytes = std::strlen (extension);
 // The longest file name Linux's file systems hold.
 constexpr size_t maximumFileNameBytes = 255;
 
-// Invalid bytes shown as question marks, so the menu can still name the file.
+// Invalid bytes shown as question marks, so the browser can still name the file.
 juce::String readableName (const std::string& bytes)
 {
     if (juce::CharPointer_UTF8::isValidString (bytes.c_str(), (int) bytes.size()))
@@ -35,7 +35,7 @@ bool isControl (juce::juce_wchar c)
     return c < 0x20 || (c >= 0x7f && c < 0xa0);
 }
 
-// What keeps a name from being one line of the menu and a file name in the
+// What keeps a name from being one line of the browser and a file name in the
 // folder and nowhere else, said of the name; empty when nothing does.
 juce::String nameFault (const juce::String& name)
 {
@@ -165,8 +165,6 @@ std::vector<PresetLibrary::Preset> PresetLibrary::scan() const
     std::vector<Preset> presets;
     for (const auto& entry : all)
     {
-        if ((int) presets.size() >= maximumPresets)
-            break;
         const auto [first, isFirst] = firsts.emplace (identity (entry.name), &entry);
         presets.push_back (examine (entry, isFirst ? nullptr : first->second));
     }
@@ -178,6 +176,37 @@ std::optional<PresetLibrary::Preset> PresetLibrary::find (const juce::String& na
     if (const auto entry = existing (name))
         return examine (*entry, nullptr);
     return std::nullopt;
+}
+
+std::vector<juce::String> PresetLibrary::categories() const
+{
+    const auto folder = folderPath();
+    std::vector<juce::String> found;
+    for (auto& fileName : SafeFiles::entryNames (folder))
+    {
+        const auto name = juce::String::fromUTF8 (fileName.c_str(), (int) fileName.size());
+        if (juce::CharPointer_UTF8::isValidString (fileName.c_str(), (int) fileName.size()) && nameFault (name).isEmpty()
+            && ! SafeFiles::isTemporaryName (fileName) && SafeFiles::isDirectory (SafeFiles::join (folder, fileName)))
+            found.push_back (name);
+    }
+    std::sort (found.begin(), found.end(), [] (const juce::String& a, const juce::String& b) { return a.compareNatural (b) < 0; });
+    return found;
+}
+
+PresetLibrary PresetLibrary::category (const juce::String& name) const
+{
+    return PresetLibrary (fileNamed (name.toStdString()));
+}
+
+std::optional<PresetLibrary::Preset> PresetLibrary::findListed (const juce::String& listedName) const
+{
+    if (nameFault (listedName).isEmpty() && findFactoryPreset (listedName) == nullptr)
+    {
+        const Entry entry { listedName.toStdString() + extension, listedName, true };
+        if (auto preset = examine (entry, nullptr); preset.content.ok)
+            return preset;
+    }
+    return find (listedName);
 }
 
 juce::String PresetLibrary::nameProblem (const juce::String& name)

@@ -41,9 +41,14 @@ public:
 
     // The preset scan() lists under this name or one differing only in case.
     std::optional<Preset> find (const juce::String& name) const;
+    // The preset a scan listed as loadable, read from its file without looking
+    // through the folder; as find() does when that file is no longer there.
+    std::optional<Preset> findListed (const juce::String& listedName) const;
 
-    // Bounds the work a crowded folder can cause.
-    static constexpr int maximumPresets = 1000;
+    // The folder's subfolders whose names could be a preset's, sorted: each
+    // holds a category of presets, a library of its own.
+    std::vector<juce::String> categories() const;
+    PresetLibrary category (const juce::String& name) const;
 
     enum class Outcome
     {

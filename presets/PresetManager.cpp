@@ -28,6 +28,12 @@ juce::String sanitisedName (const juce::var& value)
     return name.trim();
 }
 
+// No category, or a subfolder's name that cannot lead out of the preset folder.
+bool isCategory (const juce::String& category)
+{
+    return category.isEmpty() || velmora::PresetLibrary::nameProblem (category).isEmpty();
+}
+
 bool flag (const juce::ValueTree& state, const char* property)
 {
     const auto text = state.getProperty (property).toString().trim();
@@ -36,10 +42,11 @@ bool flag (const juce::ValueTree& state, const char* property)
 } // namespace
 
 PresetManager::PresetManager (juce::AudioProcessorValueTreeState& state, juce::File userFolder)
-    : apvts (state), userPresets (std::move (userFolder))
+    : apvts (state), userPresets (std::move (userFolder)),
+      catalog (userPresets, [this] (const velmora::UserPresets& presets) { install (presets); })
 {
     for (const auto& preset : velmora::factoryPresets())
-        list.push_back ({ preset.name, preset.purpose, {}, true });
+        list.push_back ({ preset.name, preset.purpose, {}, true, {} });
     for (size_t i = 0; i < table().size(); ++i)
         Parameters::in (apvts, Parameters::handleAt (i)).addListener (this);
 }
@@ -61,10 +68,44 @@ void PresetManager::parameterValueChanged (int, float)
 
 const std::vector<PresetManager::Entry>& PresetManager::refresh()
 {
-    list.erase (std::remove_if (list.begin(), list.end(), [] (const Entry& e) { return ! e.factory; }), list.end());
-    for (const auto& preset : userPresets.scan())
-        list.push_back ({ preset.name, {}, preset.content.problem, false });
+    install (velmora::PresetCatalog::scan (userPresets));
     return list;
+}
+
+void PresetManager::install (const velmora::UserPresets& presets)
+{
+    list.erase (std::remove_if (list.begin(), list.end(), [] (const Entry& e) { return ! e.factory; }), list.end());
+    for (const auto& user : presets)
+        list.push_back ({ user.preset.name, {}, user.preset.content.problem, false, user.category });
+    sendChangeMessage();
+}
+
+// After the folder's presets of the same category, sorted as a scan sorts them.
+void PresetManager::place (const juce::String& presetName, const juce::String& presetCategory)
+{
+    forget (presetName, presetCategory);
+    auto at = std::find_if (list.begin(), list.end(), [&] (const Entry& e)
+                            {
+                                if (e.factory)
+                                    return false;
+                                const auto byCategory = e.category.compareNatural (presetCategory);
+                                return byCategory != 0 ? byCategory > 0 : e.name.compareNatural (presetName) > 0;
+                            });
+    list.insert (at, { presetName, {}, {}, false, presetCategory });
+    catalog.rescan();
+}
+
+void PresetManager::forget (const juce::String& presetName, const juce::String& presetCategory)
+{
+    list.erase (std::remove_if (list.begin(), list.end(), [&] (const Entry& e)
+                                { return ! e.factory && e.category == presetCategory && e.name.equalsIgnoreCase (presetName); }),
+                list.end());
+    catalog.rescan();
+}
+
+velmora::PresetLibrary PresetManager::libraryFor (const juce::String& presetCategory) const
+{
+    return presetCategory.isEmpty() ? userPresets : userPresets.category (presetCategory);
 }
 
 bool PresetManager::isFactoryPreset (const juce::String& presetName) const
@@ -72,36 +113,56 @@ bool PresetManager::isFactoryPreset (const juce::String& presetName) const
     return velmora::findFactoryPreset (presetName) != nullptr;
 }
 
-juce::Result PresetManager::loadPreset (const juce::String& presetName)
+juce::Result PresetManager::loadPreset (const juce::String& presetName, const juce::String& presetCategory)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    if (const auto* factory = velmora::findFactoryPreset (presetName))
+    if (! isCategory (presetCategory))
+        return juce::Result::fail ("There is no preset of that name.");
+    if (const auto* factory = presetCategory.isEmpty() ? velmora::findFactoryPreset (presetName) : nullptr)
     {
         apply (velmora::factoryPresetValues (*factory));
         becomeCurrent (factory->name);
         return juce::Result::ok();
     }
 
-    // Found as the menu lists it, so a listed preset loads or says why not.
-    const auto preset = userPresets.find (presetName);
+    // Found as the browser lists it, so a listed preset loads or says why not.
+    return loadUserPreset (libraryFor (presetCategory).find (presetName), presetCategory);
+}
+
+juce::Result PresetManager::loadPreset (const Entry& entry)
+{
+    if (entry.factory)
+        return loadPreset (entry.name);
+    if (! isCategory (entry.category))
+        return juce::Result::fail ("There is no preset of that name.");
+    return loadUserPreset (libraryFor (entry.category).findListed (entry.name), entry.category);
+}
+
+juce::Result PresetManager::loadUserPreset (const std::optional<velmora::PresetLibrary::Preset>& preset, const juce::String& presetCategory)
+{
     if (! preset.has_value())
         return juce::Result::fail ("There is no preset of that name.");
     if (! preset->content.ok)
         return juce::Result::fail ("Velmora cannot load the preset " + velmora::quoted (preset->name) + ": " + preset->content.problem + ".");
     apply (preset->content.values);
-    becomeCurrent (preset->name);
+    becomeCurrent (preset->name, presetCategory);
     return juce::Result::ok();
 }
 
+bool PresetManager::isCurrent (const Entry& entry) const
+{
+    const juce::ScopedLock scope (lock);
+    // Not the twin greyed out beside the current preset, whose name differs only in case.
+    return entry.problem.isEmpty() && entry.name.equalsIgnoreCase (name) && entry.category == category;
+}
+
+// Through the list as last read, as the browser shows it.
 juce::Result PresetManager::step (int delta)
 {
-    refresh();
     const auto count = (int) list.size();
-    const auto current = currentName();
     int index = -1;
-    // The loadable entry: one whose name differs only in case is greyed out beside it.
     for (int i = 0; i < count && index < 0; ++i)
-        if (list[(size_t) i].problem.isEmpty() && list[(size_t) i].name.equalsIgnoreCase (current))
+        if (isCurrent (list[(size_t) i]))
             index = i;
     // From no preset, forwards starts at the first and backwards at the last.
     if (index < 0)
@@ -112,7 +173,7 @@ juce::Result PresetManager::step (int delta)
         index = ((index + (delta > 0 ? 1 : -1)) % count + count) % count;
         const auto& entry = list[(size_t) index];
         if (entry.problem.isEmpty())
-            if (const auto result = loadPreset (entry.name); result.wasOk())
+            if (const auto result = loadPreset (entry); result.wasOk())
                 return result;
     }
     return juce::Result::fail ("There is no preset to load.");
@@ -142,11 +203,12 @@ void PresetManager::apply (const velmora::PresetValues& values)
     }
 }
 
-void PresetManager::becomeCurrent (const juce::String& presetName)
+void PresetManager::becomeCurrent (const juce::String& presetName, const juce::String& presetCategory)
 {
     {
         const juce::ScopedLock scope (lock);
         name = presetName;
+        category = presetCategory;
         changedWhenRestored = false;
         for (size_t i = 0; i < table().size(); ++i)
             reference[i] = Parameters::in (apvts, Parameters::handleAt (i)).getValue();
@@ -166,6 +228,12 @@ juce::String PresetManager::currentName() const
 {
     const juce::ScopedLock scope (lock);
     return name;
+}
+
+juce::String PresetManager::currentCategory() const
+{
+    const juce::ScopedLock scope (lock);
+    return category;
 }
 
 bool PresetManager::isChanged() const
@@ -207,40 +275,41 @@ juce::Result PresetManager::saveAs (const juce::String& presetName, bool overwri
         *outcome = result.outcome;
     if (result.outcome != velmora::PresetLibrary::Outcome::done)
         return juce::Result::fail (result.message);
-    refresh();
+    place (presetName, {});
     becomeCurrent (presetName);
     return juce::Result::ok();
 }
 
-juce::Result PresetManager::rename (const juce::String& from, const juce::String& to)
+juce::Result PresetManager::rename (const juce::String& from, const juce::String& to, const juce::String& presetCategory)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    if (isFactoryPreset (from))
+    if (presetCategory.isEmpty() && isFactoryPreset (from))
         return juce::Result::fail (velmora::quoted (from) + " is a factory preset and cannot be renamed. Use Save As to keep a copy under another name.");
-    const auto result = userPresets.rename (from, to);
+    const auto result = libraryFor (presetCategory).rename (from, to);
     if (result.outcome != velmora::PresetLibrary::Outcome::done)
         return juce::Result::fail (result.message);
-    refresh();
+    forget (from, presetCategory);
+    place (to, presetCategory);
     {
         const juce::ScopedLock scope (lock);
-        if (name.equalsIgnoreCase (from))
+        if (name.equalsIgnoreCase (from) && category == presetCategory)
             name = to;
     }
     sendChangeMessage();
     return juce::Result::ok();
 }
 
-juce::Result PresetManager::remove (const juce::String& presetName)
+juce::Result PresetManager::remove (const juce::String& presetName, const juce::String& presetCategory)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    const auto result = userPresets.remove (presetName);
+    const auto result = libraryFor (presetCategory).remove (presetName);
     if (result.outcome != velmora::PresetLibrary::Outcome::done)
         return juce::Result::fail (result.message);
-    refresh();
+    forget (presetName, presetCategory);
     {
         const juce::ScopedLock scope (lock);
-        if (name.equalsIgnoreCase (presetName))
-            name = {};
+        if (name.equalsIgnoreCase (presetName) && category == presetCategory)
+            name = category = {};
     }
     sendChangeMessage();
     return juce::Result::ok();
@@ -267,6 +336,8 @@ void PresetManager::addTo (juce::ValueTree& state) const
     const juce::ScopedLock scope (lock);
     if (name.isNotEmpty())
         state.setProperty (velmora::PresetProperties::name, name, nullptr);
+    if (name.isNotEmpty() && category.isNotEmpty())
+        state.setProperty (velmora::PresetProperties::category, category, nullptr);
     state.setProperty (velmora::PresetProperties::changed, changed ? 1 : 0, nullptr);
     state.setProperty (velmora::PresetProperties::mixLock, mixLocked ? 1 : 0, nullptr);
 }
@@ -277,6 +348,10 @@ void PresetManager::restoreFrom (const juce::ValueTree& state)
     {
         const juce::ScopedLock scope (lock);
         name = sanitisedName (state.getProperty (velmora::PresetProperties::name));
+        // Taken whole or not at all: a changed name could be another subfolder's.
+        category = state.getProperty (velmora::PresetProperties::category).toString();
+        if (! isCategory (category))
+            category = {};
         // A preset from the host's browser leaves the lock as it is.
         if (! presetFile)
         {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "presets/PresetLibrary.h"
+#include "presets/PresetCatalog.h"
 
 #include <atomic>
 #include <vector>
@@ -28,14 +28,20 @@ public:
         juce::String purpose; // factory presets only
         juce::String problem; // why a user preset cannot be loaded; empty when it can
         bool factory = false;
+        juce::String category; // the user preset's subfolder; empty for the folder itself
     };
 
-    // Factory presets in table order, then the user's by name, read again from the folder.
+    // Factory presets in table order, then the user's (see UserPresets), read again from the folder now.
     const std::vector<Entry>& refresh();
+    // As last read: kept fresh in the background while the folder is watched.
     const std::vector<Entry>& entries() const noexcept { return list; }
+    // While an editor shows the list; each new reading is told as a change.
+    void watchFolder (bool shouldWatch) { catalog.watch (shouldWatch); }
 
-    // A factory preset or a user preset by name. Nothing changes when it fails.
-    juce::Result loadPreset (const juce::String& name);
+    // A factory preset, or a user preset by name and category. Nothing changes when it fails.
+    juce::Result loadPreset (const juce::String& name, const juce::String& category = {});
+    // An entry of the list: a user preset is read straight from the file it was listed from.
+    juce::Result loadPreset (const Entry&);
     // The next (delta 1) or previous (-1) loadable preset, wrapping around.
     juce::Result step (int delta);
     void resetToDefaults();
@@ -44,6 +50,10 @@ public:
     static constexpr const char* defaultsName = "Default Settings";
 
     juce::String currentName() const;
+    // The current user preset's category; empty for the folder itself and for factory presets.
+    juce::String currentCategory() const;
+    // The loadable entry of the current preset.
+    bool isCurrent (const Entry&) const;
     // True once any parameter but freeze (and mix while locked) differs from the current preset.
     bool isChanged() const;
 
@@ -54,8 +64,9 @@ public:
     void setMixLocked (bool locked);
 
     juce::Result saveAs (const juce::String& name, bool overwrite, velmora::PresetLibrary::Outcome* outcome = nullptr);
-    juce::Result rename (const juce::String& from, const juce::String& to);
-    juce::Result remove (const juce::String& name);
+    // A preset of the folder, or of the category given.
+    juce::Result rename (const juce::String& from, const juce::String& to, const juce::String& category = {});
+    juce::Result remove (const juce::String& name, const juce::String& category = {});
 
     bool isFactoryPreset (const juce::String& name) const;
     const velmora::PresetLibrary& library() const noexcept { return userPresets; }
@@ -73,8 +84,14 @@ private:
     void parameterValueChanged (int, float) override;
     void parameterGestureChanged (int, bool) override {}
 
+    juce::Result loadUserPreset (const std::optional<velmora::PresetLibrary::Preset>&, const juce::String& category);
     void apply (const velmora::PresetValues& values);
-    void becomeCurrent (const juce::String& name);
+    void becomeCurrent (const juce::String& name, const juce::String& category = {});
+    void install (const velmora::UserPresets&);
+    // Keeps the list right at once after a write of our own, until the next reading confirms it.
+    void place (const juce::String& name, const juce::String& category);
+    void forget (const juce::String& name, const juce::String& category);
+    velmora::PresetLibrary libraryFor (const juce::String& category) const;
     velmora::PresetValues currentValues() const;
 
     juce::AudioProcessorValueTreeState& apvts;
@@ -83,12 +100,15 @@ private:
 
     // Read by getStateInformation, which some hosts call away from the message thread.
     juce::CriticalSection lock;
-    juce::String name;
+    juce::String name, category;
     std::array<float, Parameters::count> reference {}; // normalised values when the preset became current
     bool changedWhenRestored = false;
     bool mixLocked = false;
 
     std::atomic<juce::uint32> parameterChanges { 0 };
+
+    // Last: its scans call back into the members above.
+    velmora::PresetCatalog catalog;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManager)
 };

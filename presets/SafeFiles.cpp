@@ -184,6 +184,16 @@ bool isDirectory (const std::string& path)
     return ::stat (path.c_str(), &info) == 0 && S_ISDIR (info.st_mode);
 }
 
+std::uint64_t changeStamp (const std::string& folder)
+{
+    struct stat info {};
+    if (::stat (folder.c_str(), &info) != 0)
+        return 0;
+    // A folder's modification time moves with every name added, removed or renamed in it.
+    const auto nanoseconds = (std::uint64_t) info.st_mtim.tv_sec * 1000000000u + (std::uint64_t) info.st_mtim.tv_nsec;
+    return (nanoseconds ^ ((std::uint64_t) info.st_ino << 32) ^ (std::uint64_t) info.st_dev) | 1u;
+}
+
 bool writeDurably (const std::string& folder, const std::string& name, const void* data, size_t size)
 {
     std::string temporary;

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,10 @@ std::vector<std::string> entryNames (const std::string& folder);
 
 // Following links.
 bool isDirectory (const std::string& path);
+
+// Changes whenever a name in the folder is added, removed or renamed (and
+// when the folder itself is replaced); 0 for no folder.
+std::uint64_t changeStamp (const std::string& folder);
 
 // Written to a temporary file in the folder and flushed, then renamed over the
 // name and the folder flushed: the name holds the old bytes or the new, whatever happens.

@@ -77,22 +77,63 @@ struct PresetBarFixture : testing::Test
 
     float value (Handle handle) { return plainValue (Parameters::in (processor.apvts, handle)); }
 
-    // The menu's item IDs by text, as the bar builds them.
-    std::map<juce::String, std::pair<int, bool>> menuItems()
+    // The browser as the bar opens it, on the presets as they are in the folder now.
+    PresetBrowser& browser()
     {
-        std::map<juce::String, std::pair<int, bool>> items;
-        const auto menu = bar().makeMenu();
-        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
-            items[it.getItem().text] = { it.getItem().itemID, it.getItem().isEnabled };
-        return items;
+        if (bar().browser() == nullptr || ! bar().browser()->isVisible())
+        {
+            processor.presets.refresh();
+            bar().toggleBrowser();
+        }
+        return *bar().browser();
     }
 
+    static void press (PresetBrowser& browser, int keyCode) { browser.keyPressed (juce::KeyPress (keyCode)); }
+
+    // Each row as text: "# SECTION", a preset's name with " [x]" when current and its
+    // problem when it cannot be loaded, "(a note)".
+    juce::StringArray listing()
+    {
+        auto& shown = browser();
+        juce::StringArray texts;
+        for (int row = 0; row < (int) shown.rows().size(); ++row)
+        {
+            const auto& r = shown.rows()[(size_t) row];
+            if (r.kind != PresetBrowser::Row::Kind::preset)
+            {
+                texts.add (r.kind == PresetBrowser::Row::Kind::section ? "# " + r.text : "(" + r.text + ")");
+                continue;
+            }
+            const auto& entry = processor.presets.entries()[(size_t) r.entry];
+            texts.add (entry.name + (entry.problem.isEmpty() ? "" : " [" + entry.problem + "]")
+                       + (processor.presets.isCurrent (entry) ? " [x]" : ""));
+        }
+        return texts;
+    }
+
+    bool actionEnabled (const char* id) { return browser().findChildWithID (id)->isEnabled(); }
+
+    // An action by its button, a preset by the keyboard: Down until it is selected, then Return.
     void choose (const juce::String& text)
     {
-        const auto items = menuItems();
-        ASSERT_EQ (items.count (text), 1u) << text;
-        bar().menuItemChosen (items.at (text).first);
+        const std::map<juce::String, const char*> actions { { juce::String::fromUTF8 ("Save As\xe2\x80\xa6"), "saveAsButton" },
+                                                            { juce::String::fromUTF8 ("Rename\xe2\x80\xa6"), "renameButton" },
+                                                            { "Delete", "deleteButton" },
+                                                            { "Reset", "resetButton" },
+                                                            { "Lock Mix", "lockMixButton" } };
+        auto& shown = browser();
+        if (const auto action = actions.find (text); action != actions.end())
+            dynamic_cast<juce::Button&> (*shown.findChildWithID (action->second)).triggerClick();
+        else
+        {
+            press (shown, juce::KeyPress::homeKey);
+            for (size_t tries = 0; tries <= shown.rows().size() && shown.rowText (shown.selectedRow()) != text; ++tries)
+                press (shown, juce::KeyPress::downKey);
+            ASSERT_EQ (shown.rowText (shown.selectedRow()), text);
+            press (shown, juce::KeyPress::returnKey);
+        }
         flush();
+        EXPECT_EQ (bar().browser(), nullptr) << "closed after " << text;
     }
 };
 } // namespace
@@ -155,27 +196,150 @@ TEST_F (PresetBarFixture, MovingAKnobMarksTheNameChanged)
     EXPECT_EQ (bar().displayedName(), "Snare Plate *");
 }
 
-TEST_F (PresetBarFixture, MenuListsFactoryPresetsInOrderThenTheUsersThenTheActions)
+TEST_F (PresetBarFixture, BrowserListsFactoryPresetsInOrderThenTheUsersByFolder)
 {
     ASSERT_TRUE (processor.presets.saveAs ("Zed", false).wasOk());
     ASSERT_TRUE (processor.presets.saveAs ("alpha", false).wasOk());
     temp.folder.getChildFile ("Damaged.vstpreset").replaceWithText ("nonsense");
-
-    juce::StringArray texts;
-    const auto menu = bar().makeMenu();
-    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
-        if (! it.getItem().isSeparator)
-            texts.add (it.getItem().isSectionHeader ? "# " + it.getItem().text
-                                                    : it.getItem().text + (it.getItem().isEnabled ? "" : " [off]") + (it.getItem().isTicked ? " [x]" : ""));
+    const auto pads = temp.folder.getChildFile ("Pads");
+    ASSERT_TRUE (pads.createDirectory());
+    ASSERT_TRUE (temp.folder.getChildFile ("Zed.vstpreset").copyFileTo (pads.getChildFile ("Warm.vstpreset")));
+    ASSERT_TRUE (temp.folder.getChildFile ("Zed.vstpreset").copyFileTo (pads.getChildFile ("Air.vstpreset")));
+    ASSERT_TRUE (temp.folder.getChildFile ("Empty").createDirectory());
 
     juce::StringArray expected ("# FACTORY");
     for (const auto& preset : velmora::factoryPresets())
         expected.add (preset.name);
-    expected.addArray (juce::StringArray { "# USER", "alpha [x]",
-                                           juce::String::fromUTF8 ("Damaged  \xe2\x80\x94  the file is too short [off]"), "Zed",
-                                           juce::String::fromUTF8 ("Save As\xe2\x80\xa6"), juce::String::fromUTF8 ("Rename\xe2\x80\xa6"),
-                                           "Delete", "Reset to Defaults", "Lock Mix While Browsing" });
-    EXPECT_EQ (texts, expected);
+    expected.addArray (juce::StringArray { "# USER", "alpha [x]", "Damaged [the file is too short]", "Zed",
+                                           juce::String::fromUTF8 ("# USER  \xc2\xb7  Pads"), "Air", "Warm" });
+    EXPECT_EQ (listing(), expected);
+    for (const auto* id : { "saveAsButton", "renameButton", "deleteButton", "resetButton", "lockMixButton" })
+        EXPECT_TRUE (actionEnabled (id)) << id;
+}
+
+TEST_F (PresetBarFixture, AnEmptyFolderSaysWhereSavedPresetsGo)
+{
+    auto texts = listing();
+    ASSERT_GE (texts.size(), 2);
+    EXPECT_EQ (texts[texts.size() - 2], "# USER");
+    EXPECT_EQ (texts[texts.size() - 1], "(Your saved presets appear here)");
+}
+
+TEST_F (PresetBarFixture, SearchNarrowsTheListInEverySection)
+{
+    for (const auto* name : { "Glass Pad Send", "Vocal Bloom" })
+        ASSERT_TRUE (processor.presets.saveAs (name, false).wasOk());
+    const auto pads = temp.folder.getChildFile ("Pads");
+    ASSERT_TRUE (pads.createDirectory());
+    ASSERT_TRUE (temp.folder.getChildFile ("Vocal Bloom.vstpreset").copyFileTo (pads.getChildFile ("Choir Wash.vstpreset")));
+
+    const auto padSection = juce::String::fromUTF8 ("# USER  \xc2\xb7  Pads");
+    struct Case { const char* search; juce::StringArray rows; };
+    const Case cases[] {
+        { "pad", { "# FACTORY", "Endless Pad Hall", "# USER", "Glass Pad Send", padSection, "Choir Wash" } },
+        { "  PAD  ", { "# FACTORY", "Endless Pad Hall", "# USER", "Glass Pad Send", padSection, "Choir Wash" } },
+        { "glass send", { "# USER", "Glass Pad Send" } },
+        { "send glass", { "# USER", "Glass Pad Send" } },
+        { "vocal", { "# FACTORY", "Bright Vocal Room", "Octave Choir", "# USER", "Vocal Bloom [x]" } }, // a purpose mentions vocals
+        { "zzz", { juce::String::fromUTF8 ("(No preset matches \xe2\x80\x9czzz\xe2\x80\x9d)") } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.search);
+        browser().setSearchText (c.search);
+        EXPECT_EQ (listing(), c.rows);
+    }
+    browser().setSearchText ({});
+    EXPECT_EQ (listing().size(), 1 + 12 + 3 + 2);
+}
+
+// Every one of thousands is listed, in order, and reached by the keyboard and the arrows.
+TEST_F (PresetBarFixture, ReachesEveryOneOfFiveThousandPresets)
+{
+    ASSERT_TRUE (processor.presets.saveAs ("p0000", false).wasOk());
+    const auto file = temp.folder.getChildFile ("p0000.vstpreset");
+    for (int i = 1; i < 5000; ++i)
+        ASSERT_TRUE (file.copyFileTo (temp.folder.getChildFile ("p" + juce::String (i).paddedLeft ('0', 4) + ".vstpreset")));
+
+    const auto texts = listing();
+    ASSERT_EQ (texts.size(), 1 + 12 + 1 + 5000);
+    for (int i = 0; i < 5000; ++i)
+        ASSERT_EQ (texts[14 + i].upToFirstOccurrenceOf (" ", false, false), "p" + juce::String (i).paddedLeft ('0', 4));
+
+    press (browser(), juce::KeyPress::endKey);
+    press (browser(), juce::KeyPress::returnKey);
+    flush();
+    EXPECT_EQ (processor.presets.currentName(), "p4999");
+    clickBarButton ("nextButton");
+    EXPECT_EQ (processor.presets.currentName(), velmora::factoryPresets().front().name) << "round from the last";
+    clickBarButton ("previousButton");
+    EXPECT_EQ (processor.presets.currentName(), "p4999");
+    browser().setSearchText ("p2345");
+    EXPECT_EQ (listing(), juce::StringArray ({ "# USER", "p2345" }));
+}
+
+TEST_F (PresetBarFixture, TheKeyboardSelectsAndLoads)
+{
+    const auto& table = velmora::factoryPresets();
+    auto& shown = browser();
+    EXPECT_EQ (shown.selectedRow(), -1) << "nothing current yet";
+    press (shown, juce::KeyPress::upKey);
+    EXPECT_EQ (shown.rowText (shown.selectedRow()), "Tight Slapback Room") << "Up from nothing starts at the last preset";
+    press (shown, juce::KeyPress::downKey);
+    EXPECT_EQ (shown.rowText (shown.selectedRow()), "Tight Slapback Room") << "the end of the list holds";
+    for (int i = 0; i < 3; ++i)
+        press (shown, juce::KeyPress::upKey);
+    press (shown, juce::KeyPress::returnKey);
+    flush();
+    EXPECT_EQ (bar().browser(), nullptr);
+    EXPECT_EQ (processor.presets.currentName(), table[table.size() - 4].name);
+
+    // Opened again, the current preset is selected; Escape closes and loads nothing.
+    auto& again = browser();
+    EXPECT_EQ (again.rowText (again.selectedRow()), table[table.size() - 4].name);
+    press (again, juce::KeyPress::downKey);
+    press (again, juce::KeyPress::escapeKey);
+    flush();
+    EXPECT_EQ (bar().browser(), nullptr);
+    EXPECT_EQ (processor.presets.currentName(), table[table.size() - 4].name);
+
+    // Return on a search loads the first preset found.
+    browser().setSearchText ("cathedral");
+    press (*bar().browser(), juce::KeyPress::returnKey);
+    flush();
+    EXPECT_EQ (processor.presets.currentName(), "Piano Cathedral");
+    EXPECT_TRUE (messages.isEmpty()) << messages.joinIntoString ("|");
+}
+
+TEST_F (PresetBarFixture, APresetThatCannotLoadSaysWhyAndChangesNothing)
+{
+    choose ("Snare Plate");
+    temp.folder.getChildFile ("Broken.vstpreset").replaceWithText ("nonsense");
+    const auto decay = value (Handle::decay);
+    choose ("Broken");
+    ASSERT_EQ (messages.size(), 1);
+    EXPECT_TRUE (messages[0].contains ("the file is too short")) << messages[0];
+    EXPECT_EQ (processor.presets.currentName(), "Snare Plate");
+    EXPECT_EQ (value (Handle::decay), decay);
+}
+
+TEST_F (PresetBarFixture, ClickingAPresetLoadsItAndClickingOutsideCloses)
+{
+    auto& list = dynamic_cast<juce::ListBox&> (*browser().findChildWithID ("presetList"));
+    const auto centre = list.getRowPosition (2, true).getCentre();
+    auto* row = list.getComponentAt (centre);
+    ASSERT_NE (row, nullptr);
+    click (*row, row->getLocalPoint (&list, centre).toFloat());
+    flush();
+    EXPECT_EQ (processor.presets.currentName(), velmora::factoryPresets()[1].name);
+    EXPECT_EQ (bar().browser(), nullptr);
+
+    auto& shown = browser();
+    const auto outside = shown.boxBounds().getBottomRight() + juce::Point<int> (2, 2);
+    ASSERT_TRUE (shown.getLocalBounds().contains (outside));
+    shown.mouseDown (mouseEventAt (shown, outside.toFloat()));
+    flush();
+    EXPECT_EQ (bar().browser(), nullptr);
 }
 
 TEST_F (PresetBarFixture, SaveAsAsksBeforeOverwritingAndRefusesBadNames)
@@ -232,20 +396,22 @@ TEST_F (PresetBarFixture, FilesNamedAlikeButForCaseAreOnePresetTickedOnce)
     for (const auto* name : { "Pad.vstpreset", "pad.vstpreset" })
         ASSERT_TRUE (temp.folder.getChildFile (name).replaceWithData (file.getData(), file.getSize()));
     choose ("Pad");
-    const auto menu = bar().makeMenu();
-    juce::StringArray ticked, greyed;
-    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
-    {
-        if (it.getItem().isTicked)
-            ticked.add (it.getItem().text);
-        if (! it.getItem().isEnabled && it.getItem().text.startsWith ("pad"))
-            greyed.add (it.getItem().text);
-    }
-    EXPECT_EQ (ticked, juce::StringArray ("Pad"));
-    EXPECT_EQ (greyed, juce::StringArray (juce::String::fromUTF8 ("pad  \xe2\x80\x94  the file \xe2\x80\x9cPad.vstpreset\xe2\x80\x9d has the same name")));
+    juce::StringArray users;
+    for (const auto& text : listing())
+        if (text.startsWithIgnoreCase ("pad"))
+            users.add (text);
+    EXPECT_EQ (users.joinIntoString ("|"), juce::StringArray ("Pad [x]", juce::String::fromUTF8 ("pad [the file \xe2\x80\x9cPad.vstpreset\xe2\x80\x9d has the same name]")).joinIntoString ("|"));
+    bar().toggleBrowser();
 
-    clickBarButton ("previousButton");
-    EXPECT_EQ (bar().displayedName(), velmora::factoryPresets().back().name) << "not stuck on the other file";
+    // The arrows step through the browser's order, past the greyed twin and round.
+    struct Step { const char* button; juce::String expected; };
+    const Step steps[] { { "nextButton", velmora::factoryPresets().front().name }, { "previousButton", "Pad" },
+                         { "previousButton", velmora::factoryPresets().back().name }, { "nextButton", "Pad" } };
+    for (const auto& step : steps)
+    {
+        clickBarButton (step.button);
+        EXPECT_EQ (bar().displayedName(), step.expected) << step.button;
+    }
     EXPECT_TRUE (messages.isEmpty()) << messages.joinIntoString ("|");
 }
 
@@ -254,7 +420,7 @@ TEST_F (PresetBarFixture, RenameAndDeleteWorkOnUserPresetsAndAreRefusedOnFactory
     nameAnswer = "Mine";
     choose (juce::String::fromUTF8 ("Save As\xe2\x80\xa6"));
     ASSERT_EQ (bar().displayedName(), "Mine");
-    EXPECT_TRUE (menuItems().at (juce::String::fromUTF8 ("Rename\xe2\x80\xa6")).second);
+    EXPECT_TRUE (actionEnabled ("renameButton"));
 
     nameAnswer = "Yours";
     choose (juce::String::fromUTF8 ("Rename\xe2\x80\xa6"));
@@ -272,8 +438,9 @@ TEST_F (PresetBarFixture, RenameAndDeleteWorkOnUserPresetsAndAreRefusedOnFactory
 
     // On a factory preset both are greyed out, and refused if asked for all the same.
     choose ("Octave Choir");
-    EXPECT_FALSE (menuItems().at (juce::String::fromUTF8 ("Rename\xe2\x80\xa6")).second);
-    EXPECT_FALSE (menuItems().at ("Delete").second);
+    EXPECT_FALSE (actionEnabled ("renameButton"));
+    EXPECT_FALSE (actionEnabled ("deleteButton"));
+    bar().toggleBrowser();
     messages.clear();
     bar().renameCurrent();
     bar().deleteCurrent();
@@ -284,7 +451,7 @@ TEST_F (PresetBarFixture, RenameAndDeleteWorkOnUserPresetsAndAreRefusedOnFactory
 TEST_F (PresetBarFixture, TheLockKeepsMixAcrossLoads)
 {
     struct Case { const char* how; bool locked; };
-    for (const auto c : { Case { "button", true }, Case { "button", false }, Case { "menu", true }, Case { "menu", false } })
+    for (const auto c : { Case { "button", true }, Case { "button", false }, Case { "browser", true }, Case { "browser", false } })
     {
         SCOPED_TRACE (juce::String (c.how) + (c.locked ? " on" : " off"));
         if (processor.presets.isMixLocked() != c.locked)
@@ -292,7 +459,7 @@ TEST_F (PresetBarFixture, TheLockKeepsMixAcrossLoads)
             if (juce::String (c.how) == "button")
                 clickBarButton ("mixLockButton");
             else
-                choose ("Lock Mix While Browsing");
+                choose ("Lock Mix");
         }
         EXPECT_EQ (processor.presets.isMixLocked(), c.locked);
         EXPECT_EQ (dynamic_cast<juce::Button&> (barChild ("mixLockButton")).getToggleState(), c.locked);
@@ -515,4 +682,88 @@ TEST_F (ShownBar, DialogIconsAreDrawnWhole)
         window->exitModalState (0);
         pump();
     }
+}
+
+namespace
+{
+// The whole panel in a window, as a host shows it: the keys go where the focus is.
+struct ShownPanel : testing::Test
+{
+    TemporaryFolder temp;
+    VelmoraProcessor processor { temp.folder };
+    vantel::LookAndFeel lookAndFeel;
+    VelmoraPanel panel { processor };
+
+    ShownPanel()
+    {
+        prepareX11LikeAHost();
+        panel.setLookAndFeel (&lookAndFeel);
+        panel.addToDesktop (0);
+        panel.setVisible (true);
+    }
+
+    ~ShownPanel() override { panel.setLookAndFeel (nullptr); }
+
+    PresetBar& bar() { return *dynamic_cast<PresetBar*> (panel.findChildWithID ("presetBar")); }
+
+    void key (const juce::KeyPress& press) { panel.getPeer()->handleKeyPress (press); }
+
+    // Runs the message loop until the browser lists name, or gives up after ten seconds.
+    bool lists (const juce::String& name)
+    {
+        for (int i = 0; i < 200; ++i)
+        {
+            for (int row = 0; row < (int) bar().browser()->rows().size(); ++row)
+                if (bar().browser()->rowText (row) == name)
+                    return true;
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        }
+        return false;
+    }
+};
+} // namespace
+
+TEST_F (ShownPanel, TheSearchFieldTakesTheKeysAndReturnLoads)
+{
+    dynamic_cast<juce::Button&> (*bar().findChildWithID ("nameButton")).triggerClick();
+    ShownBar::pump();
+    auto* browser = bar().browser();
+    ASSERT_NE (browser, nullptr);
+    auto* field = browser->findChildWithID ("searchField");
+    EXPECT_TRUE (field->hasKeyboardFocus (false));
+    for (auto c : juce::String ("cath"))
+        key (juce::KeyPress ((int) c, {}, c));
+    ShownBar::pump();
+    EXPECT_EQ (dynamic_cast<juce::TextEditor&> (*field).getText(), "cath");
+    ASSERT_TRUE (lists ("Piano Cathedral"));
+    key (juce::KeyPress (juce::KeyPress::downKey));
+    EXPECT_EQ (browser->rowText (browser->selectedRow()), "Piano Cathedral");
+    key (juce::KeyPress (juce::KeyPress::returnKey));
+    ShownBar::pump();
+    EXPECT_EQ (processor.presets.currentName(), "Piano Cathedral");
+    EXPECT_EQ (bar().browser(), nullptr);
+}
+
+// Presets copied into the folder or a category by hand appear while the editor
+// is open, and go when they are deleted, without the browser reading anything itself.
+TEST_F (ShownPanel, PresetsAddedOrRemovedByOthersAppearAndGo)
+{
+    ASSERT_TRUE (processor.presets.saveAs ("Mine", false).wasOk());
+    dynamic_cast<juce::Button&> (*bar().findChildWithID ("nameButton")).triggerClick();
+    ShownBar::pump();
+    ASSERT_NE (bar().browser(), nullptr);
+    ASSERT_TRUE (lists ("Mine"));
+
+    const auto pads = temp.folder.getChildFile ("Pads");
+    ASSERT_TRUE (pads.createDirectory());
+    ASSERT_TRUE (temp.folder.getChildFile ("Mine.vstpreset").copyFileTo (pads.getChildFile ("Copied.vstpreset")));
+    EXPECT_TRUE (lists ("Copied"));
+    ASSERT_TRUE (pads.getChildFile ("Copied.vstpreset").deleteFile());
+    ASSERT_TRUE (temp.folder.getChildFile ("Mine.vstpreset").copyFileTo (pads.getChildFile ("Later.vstpreset")));
+    // Both changes are seen by one reading: once the new one is listed, the deleted one is not.
+    ASSERT_TRUE (lists ("Later"));
+    bool gone = true;
+    for (int row = 0; row < (int) bar().browser()->rows().size(); ++row)
+        gone = gone && bar().browser()->rowText (row) != "Copied";
+    EXPECT_TRUE (gone);
 }

@@ -139,7 +139,7 @@ TEST (PresetFolder, EveryEntryLoadsOrSaysWhyNotAndNoneHangsTheScan)
     const auto folder = in (temp.folder, "presets");
     ASSERT_TRUE (folder.createDirectory().wasOk());
     put (in (temp.folder, "elsewhere.vstpreset"), presetNamed ("elsewhere"));
-    // Long names of two-byte letters: within the file system's 255 bytes, past the menu's 100 letters.
+    // Long names of two-byte letters: within the file system's 255 bytes, past the browser's 100 letters.
     const auto longName = juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa9"), 101);
     put (in (folder, longName + ".vstpreset"), presetNamed ("x"));
     for (const auto& c : folderEntryCases)
@@ -162,7 +162,7 @@ TEST (PresetFolder, EveryEntryLoadsOrSaysWhyNotAndNoneHangsTheScan)
     EXPECT_EQ (problems[longName], "its name can have at most 100 characters");
     EXPECT_EQ (presets->size(), std::size (folderEntryCases) - 2 + 1) << "two folders left out, the long name in";
 
-    // Looked up by name, each listed entry is the one the menu shows.
+    // Looked up by name, each listed entry is the one the browser shows.
     for (const auto& listed : *presets)
     {
         const auto found = withinAMinute ([library, name = listed.name] { return library.find (name); });
@@ -173,7 +173,7 @@ TEST (PresetFolder, EveryEntryLoadsOrSaysWhyNotAndNoneHangsTheScan)
     }
 }
 
-TEST (PresetFolder, AFolderOfThousandsIsListedInPartAndInOrder)
+TEST (PresetFolder, AFolderOfThousandsIsListedWholeAndInOrder)
 {
     velmora::test::TemporaryFolder temp;
     const auto file = presetNamed ("many");
@@ -183,8 +183,8 @@ TEST (PresetFolder, AFolderOfThousandsIsListedInPartAndInOrder)
     const PresetLibrary library (temp.folder);
     const auto presets = withinAMinute ([library] { return library.scan(); });
     ASSERT_TRUE (presets.has_value()) << "the scan hangs";
-    ASSERT_EQ ((int) presets->size(), PresetLibrary::maximumPresets);
-    for (int i = 0; i < PresetLibrary::maximumPresets; ++i)
+    ASSERT_EQ ((int) presets->size(), 5000);
+    for (int i = 0; i < 5000; ++i)
     {
         EXPECT_EQ ((*presets)[(size_t) i].name, "p" + juce::String (i).paddedLeft ('0', 4));
         EXPECT_TRUE ((*presets)[(size_t) i].content.ok) << (*presets)[(size_t) i].content.problem;

@@ -275,7 +275,7 @@ juce::MemoryBlock presetFile (const char* factoryName)
 }
 } // namespace
 
-// What the menu lists loads, or fails with the reason the menu shows beside it.
+// What the browser lists loads, or fails with the reason the browser shows beside it.
 TEST_F (PresetManagerTest, EveryListedUserPresetLoadsOrSaysWhyNot)
 {
     for (const auto* fileName : { "Upper.VSTPRESET", "two\nlines.vstpreset", "a: b.vstpreset", " leading.vstpreset", "~home.vstpreset" })
@@ -302,6 +302,7 @@ TEST_F (PresetManagerTest, ArrowsPassAPresetOnceWhateverTheCaseOfItsFiles)
 {
     for (const auto* fileName : { "Pad.vstpreset", "pad.vstpreset", "Zed.vstpreset" })
         putPreset (temp.folder, fileName, presetFile ("Octave Choir"));
+    presets.refresh();
     ASSERT_TRUE (presets.loadPreset ("Zed").wasOk());
     const struct Step
     {
@@ -315,4 +316,68 @@ TEST_F (PresetManagerTest, ArrowsPassAPresetOnceWhateverTheCaseOfItsFiles)
     }
     const auto& entries = presets.entries();
     EXPECT_EQ (std::count_if (entries.begin(), entries.end(), [] (const auto& e) { return e.name.equalsIgnoreCase ("pad") && e.problem.isEmpty(); }), 1);
+}
+
+// A subfolder of the preset folder is a category: its presets follow the
+// folder's own in the list and the arrows, load, rename and delete in their
+// subfolder, and a project remembers which one is current.
+TEST_F (PresetManagerTest, SubfoldersAreCategoriesWithPresetsOfTheirOwn)
+{
+    const auto pads = temp.folder.getChildFile ("Pads");
+    ASSERT_TRUE (pads.createDirectory());
+    putPreset (temp.folder, "Warm.vstpreset", presetFile ("Snare Plate"));
+    putPreset (pads, "Warm.vstpreset", presetFile ("Octave Choir"));
+    putPreset (pads, "Air.vstpreset", presetFile ("Infinite Cloud"));
+    presets.refresh();
+
+    struct Step { int delta; const char* name; const char* category; const char* decayFrom; };
+    const Step steps[] { { -1, "Warm", "Pads", "Octave Choir" }, { -1, "Air", "Pads", "Infinite Cloud" },
+                         { -1, "Warm", "", "Snare Plate" }, { 1, "Air", "Pads", "Infinite Cloud" } };
+    for (const auto& s : steps)
+    {
+        SCOPED_TRACE (juce::String (s.category) + "/" + s.name);
+        ASSERT_TRUE (presets.step (s.delta).wasOk());
+        EXPECT_EQ (presets.currentName(), s.name);
+        EXPECT_EQ (presets.currentCategory(), s.category);
+        EXPECT_NEAR (value (Handle::decay), factory (s.decayFrom).valueOr (Handle::decay, 5.0f), 1.0e-3f);
+    }
+
+    // A project reopened elsewhere knows the preset is the one in Pads.
+    ASSERT_TRUE (presets.loadPreset ("Warm", "Pads").wasOk());
+    const auto blob = save();
+    ASSERT_TRUE (presets.loadPreset ("Warm").wasOk());
+    restore (blob);
+    EXPECT_EQ (presets.currentCategory(), "Pads");
+
+    ASSERT_TRUE (presets.rename ("Warm", "Warmer", "Pads").wasOk());
+    EXPECT_TRUE (pads.getChildFile ("Warmer.vstpreset").existsAsFile());
+    EXPECT_TRUE (temp.folder.getChildFile ("Warm.vstpreset").existsAsFile()) << "the folder's own Warm is another preset";
+    EXPECT_EQ (presets.currentName(), "Warmer");
+    ASSERT_TRUE (presets.remove ("Air", "Pads").wasOk());
+    EXPECT_FALSE (pads.getChildFile ("Air.vstpreset").exists());
+    juce::StringArray users;
+    for (const auto& entry : presets.entries())
+        if (! entry.factory)
+            users.add (entry.category + "/" + entry.name);
+    EXPECT_EQ (users.joinIntoString (","), "/Warm,Pads/Warmer") << "kept right without reading the folder again";
+}
+
+// A category from a damaged or hostile project cannot lead out of the preset folder.
+TEST_F (PresetManagerTest, ACategoryThatIsNoSubfolderNameIsDropped)
+{
+    for (const auto* category : { "..", "../..", "~", "a/b", "/etc", " Pads", "Pa\nds" })
+    {
+        SCOPED_TRACE (category);
+        const auto saved = save();
+        auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+        ASSERT_NE (xml, nullptr);
+        xml->setAttribute (velmora::PresetProperties::name, "Warm");
+        xml->setAttribute (velmora::PresetProperties::category, juce::String::fromUTF8 (category));
+        juce::MemoryBlock hostile;
+        juce::AudioProcessor::copyXmlToBinary (*xml, hostile);
+        restore (hostile);
+        EXPECT_EQ (presets.currentName(), "Warm");
+        EXPECT_EQ (presets.currentCategory(), "");
+        EXPECT_FALSE (presets.loadPreset ("Warm", category).wasOk());
+    }
 }

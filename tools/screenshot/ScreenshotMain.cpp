@@ -4,8 +4,9 @@
 //   velmora_screenshot <output folder>
 //
 // Writes velmora-editor.png (100 %), velmora-editor-75.png, velmora-editor-200.png,
-// the preset menu open at 100 % and 200 % (velmora-presets.png,
-// velmora-presets-200.png), velmora-editor-frozen.png and velmora-editor-about.png.
+// the preset browser open at 100 % and 200 % (velmora-presets.png,
+// velmora-presets-200.png), searching (velmora-presets-search.png),
+// velmora-editor-frozen.png and velmora-editor-about.png.
 // Errors print one line and exit non-zero.
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -131,36 +132,31 @@ struct Screenshotter
 
     void write (const juce::String& name) { writeImage (editor->createComponentSnapshot (editor->getLocalBounds()), name); }
 
-    // The editor with the preset menu open below the bar, on a canvas tall enough for the whole menu.
-    // At 200 % the same picture is rendered at twice the pixels, as the scaled window and its menu draw it.
-    void writeWithPresetMenu (const juce::String& name, float scale)
+    // The editor with the preset browser open below the bar, searching for search when it is not empty.
+    void writeWithBrowser (const juce::String& name, const juce::String& search)
     {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-        // Darker than the editor, so the window's edge shows where the menu hangs below it.
-        struct Canvas : juce::Component
-        {
-            void paint (juce::Graphics& g) override { g.fillAll (vantel::Palette::background.darker (0.6f)); }
-        } canvas;
-        canvas.setSize (editor->getWidth(), editor->getHeight() * 2);
-        canvas.addAndMakeVisible (*editor);
-
         auto& bar = dynamic_cast<PresetBar&> (panelChild ("presetBar"));
-        // Taken at once: a menu in a window that is not in front closes itself on its next timer tick.
-        bar.showMenu (&canvas);
+        bar.toggleBrowser();
+        if (bar.browser() == nullptr)
+            throw std::runtime_error ("the preset browser did not open");
+        bar.browser()->setSearchText (search);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        write (name);
+        bar.toggleBrowser();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    }
 
-        juce::Component* menu = nullptr;
-        for (auto* child : canvas.getChildren())
-            if (child != editor.get())
-                menu = child;
-        if (menu == nullptr)
-            throw std::runtime_error ("the preset menu did not open");
-
-        const auto bottom = juce::jmax (editor->getBottom(), canvas.getLocalArea (menu, menu->getLocalBounds()).getBottom() + 12);
-        const auto image = canvas.createComponentSnapshot (canvas.getLocalBounds().withHeight (bottom), true, scale);
-        juce::PopupMenu::dismissAllActiveMenus();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-        canvas.removeChildComponent (editor.get());
-        writeImage (image, name);
+    // User presets in the folder and in a category, and one file that cannot be loaded.
+    void addUserPresets()
+    {
+        for (const auto* name : { "Glass Pad Send", "Vocal Bloom" })
+            processor.presets.saveAs (name, true);
+        auto pads = presetFolder.getFile().getChildFile ("Pads");
+        pads.createDirectory();
+        for (const auto* name : { "Choir Wash", "Frozen Strings" })
+            presetFolder.getFile().getChildFile (juce::String (name) + ".vstpreset").moveFileTo (pads.getChildFile (juce::String (name) + ".vstpreset"));
+        presetFolder.getFile().getChildFile ("Tape Memory.vstpreset").replaceWithText ("not a preset");
+        processor.presets.refresh();
     }
 
     void writeImage (const juce::Image& image, const juce::String& name)
@@ -188,15 +184,18 @@ struct Screenshotter
         resize (VelmoraEditor::maximumWidth, VelmoraEditor::maximumHeight);
         write ("velmora-editor-200.png");
 
-        for (const auto* name : { "Glass Pad Send", "Vocal Bloom" })
+        for (const auto* name : { "Choir Wash", "Frozen Strings" })
             processor.presets.saveAs (name, true);
+        addUserPresets();
         processor.presets.loadPreset ("Endless Pad Hall");
         // Changed since loading, and the mix locked.
         Parameters::in (processor.apvts, Parameters::Handle::decay).setValueNotifyingHost (0.7f);
         processor.presets.setMixLocked (true);
         resize (VelmoraEditor::designWidth, VelmoraEditor::designHeight);
-        writeWithPresetMenu ("velmora-presets.png", 1.0f);
-        writeWithPresetMenu ("velmora-presets-200.png", 2.0f);
+        writeWithBrowser ("velmora-presets.png", {});
+        writeWithBrowser ("velmora-presets-search.png", "pad");
+        resize (VelmoraEditor::maximumWidth, VelmoraEditor::maximumHeight);
+        writeWithBrowser ("velmora-presets-200.png", {});
         processor.presets.resetToDefaults();
         processor.presets.setMixLocked (false);
 
