@@ -80,8 +80,12 @@ int PresetCatalog::useTimeSlice()
     const auto request = requests.load();
     const auto categories = library.categories();
     const auto stamp = stampOf (library, categories);
-    if (request == scannedRequest && stamp == scannedStamp)
+    if (request == scannedRequest && stamp == scannedStamp && confirmed)
         return pollMilliseconds;
+    // A folder's time stamp has the clock's coarse steps: a change in the same
+    // step as the stamp was read leaves it as it was. So every reading after a
+    // change is followed by one more, which the stamp alone would not ask for.
+    confirmed = request == scannedRequest && stamp == scannedStamp;
 
     auto presets = std::make_shared<const UserPresets> (scanWith (library, categories));
     // A write of our own during the scan: read again at once.

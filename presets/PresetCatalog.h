@@ -58,6 +58,7 @@ private:
     // The scanning thread's own.
     unsigned scannedRequest = 0;
     std::uint64_t scannedStamp = 0;
+    bool confirmed = false;
 
     std::mutex published;
     std::shared_ptr<const UserPresets> latest;
