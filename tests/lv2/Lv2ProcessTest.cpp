@@ -1,0 +1,194 @@
+// The plug-in run as a host runs it: any block length, the ports driving the
+// engine channel by channel, bad port values, CLEAR and the host's bypass.
+
+#include "tests/lv2/Lv2Signals.h"
+
+#include <limits>
+
+namespace
+{
+using namespace velmora::test;
+namespace Ports = velmora::lv2::Ports;
+
+constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
+constexpr float inf = std::numeric_limits<float>::infinity();
+constexpr size_t ms = 48; // samples per millisecond at the test rate
+
+class Lv2ProcessTest : public ::testing::Test
+{
+protected:
+    std::unique_ptr<Lv2Instance> instance (std::initializer_list<std::pair<const char*, float>> ports = {})
+    {
+        auto plugin = std::make_unique<Lv2Instance> (world, false);
+        if (! plugin->isValid())
+            return nullptr;
+        for (const auto& [symbol, value] : ports)
+            plugin->control (symbol) = value;
+        plugin->activate();
+        return plugin;
+    }
+
+    Lv2World world;
+};
+} // namespace
+
+// Slicing a signal into other blocks, empty ones among them, changes nothing
+// audible: the engine's sleep in the silence after the signal may start at
+// another block, below -120 dBFS.
+TEST_F (Lv2ProcessTest, AnyBlockLengthGivesTheSameOutput)
+{
+    const auto input = testInput (1.5);
+    auto reference = instance();
+    ASSERT_NE (reference, nullptr);
+    const auto expected = reference->process (input, { 512 });
+    ASSERT_TRUE (allFinite (expected));
+
+    const std::vector<std::vector<int>> cases { { 1 }, { 33 }, { 4096 }, { 0, 1, 33, 0, 4096, 511, 1025, 7, 8192 } };
+    for (const auto& lengths : cases)
+    {
+        SCOPED_TRACE (lengths.size() == 1 ? "blocks of " + std::to_string (lengths[0]) : "changing lengths");
+        auto plugin = instance();
+        const auto output = plugin->process (input, lengths);
+        for (size_t ch = 0; ch < 2; ++ch)
+            EXPECT_LE (largestDifference (output[ch], expected[ch]), 1.0e-6f) << "channel " << ch;
+    }
+}
+
+// Each channel on its own: the other one silent in, silent out where no wet reaches it.
+TEST_F (Lv2ProcessTest, PortsDriveTheEngineChannelByChannel)
+{
+    const float minus24dB = std::pow (10.0f, -24.0f / 20.0f);
+    for (int silent : { 0, 1 })
+    {
+        const auto input = testInput (0.5, silent);
+        const auto sounding = (size_t) (1 - silent);
+        SCOPED_TRACE ("silent channel " + std::to_string (silent));
+
+        auto dry = instance ({ { "mix", 0.0f } });
+        ASSERT_NE (dry, nullptr);
+        const auto dryOut = dry->process (input, { 512 });
+        EXPECT_EQ (largestDifference (dryOut[sounding], input[sounding]), 0.0f) << "mix 0 passes the input";
+        EXPECT_EQ (peak (dryOut[(size_t) silent]), 0.0f) << "mix 0 leaves the silent channel silent";
+
+        auto quieter = instance ({ { "mix", 0.0f }, { "output", -24.0f } });
+        const auto quieterOut = quieter->process (input, { 512 });
+        for (size_t i = 0; i < input[sounding].size(); ++i)
+            ASSERT_NEAR (quieterOut[sounding][i], input[sounding][i] * minus24dB, 1.0e-6f) << i;
+
+        // Fully wet behind 200 ms of pre-delay: nothing for the first 150 ms, then the tail on both sides.
+        auto wet = instance ({ { "mix", 100.0f }, { "preDelay", 200.0f } });
+        const auto wetOut = wet->process (input, { 512 });
+        for (size_t ch = 0; ch < 2; ++ch)
+        {
+            EXPECT_LT (peak (wetOut[ch], 0, 150 * ms), 1.0e-4f) << "channel " << ch;
+            EXPECT_GT (peak (wetOut[ch], 250 * ms), 1.0e-3f) << "channel " << ch;
+        }
+    }
+}
+
+// Port values a misbehaving host may leave: out of range clamps, not finite keeps the last good one.
+TEST_F (Lv2ProcessTest, BadPortValuesClampOrKeepTheLastGoodOne)
+{
+    struct Case
+    {
+        const char* symbol;
+        float before, value, expected;
+    };
+    const Case cases[] {
+        { "mix", 20.0f, notANumber, 20.0f },       { "mix", 20.0f, inf, 20.0f },    { "mix", 20.0f, -inf, 20.0f },
+        { "mix", 20.0f, 1000.0f, 100.0f },  { "mix", 20.0f, -5.0f, 0.0f },   { "mix", 20.0f, 55.5f, 55.5f },
+        { "decay", 3.0f, 0.0f, 0.5f },      { "decay", 3.0f, notANumber, 3.0f },    { "lowCut", 300.0f, 1.0e9f, 19900.0f },
+        { "pitch", 0.0f, 7.0f, 1.0f },      { "pitch", 1.0f, -3.0f, 0.0f },  { "freeze", 0.0f, 0.7f, 1.0f },
+        { "freezeMode", 1.0f, notANumber, 1.0f },  { "output", 0.0f, -inf, 0.0f },  { "width", 100.0f, 151.0f, 150.0f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::string (c.symbol) + " = " + std::to_string (c.value));
+        auto plugin = instance ({ { c.symbol, c.before } });
+        ASSERT_NE (plugin, nullptr);
+        plugin->runSilence();
+        plugin->control (c.symbol) = c.value;
+        plugin->runSilence();
+        EXPECT_FLOAT_EQ (plugin->savedValue (c.symbol), c.expected);
+    }
+
+    // And the sound: a not-a-number mix after mix 0 still passes the input.
+    const auto input = testInput (0.3);
+    auto plugin = instance ({ { "mix", 0.0f } });
+    plugin->runSilence();
+    plugin->control ("mix") = notANumber;
+    const auto output = plugin->process (input, { 256 });
+    for (size_t ch = 0; ch < 2; ++ch)
+        EXPECT_EQ (largestDifference (output[ch], input[ch]), 0.0f) << "channel " << ch;
+}
+
+// CLEAR, pressed for one block as a host presses a trigger, empties a long tail within its fade.
+TEST_F (Lv2ProcessTest, ClearEmptiesTheTail)
+{
+    const auto input = testInput (1.5);
+    const size_t press = 1000 * ms;
+    for (bool pressed : { false, true })
+    {
+        SCOPED_TRACE (pressed ? "pressed" : "not pressed");
+        auto plugin = instance ({ { "mix", 100.0f }, { "decay", 20.0f } });
+        ASSERT_NE (plugin, nullptr);
+        Stereo head, tail;
+        for (size_t ch = 0; ch < 2; ++ch)
+        {
+            head[ch].assign (input[ch].begin(), input[ch].begin() + (long) press);
+            tail[ch].assign (input[ch].begin() + (long) press, input[ch].end());
+        }
+        plugin->process (head, { 512 });
+        plugin->control (Ports::clear) = pressed ? 1.0f : 0.0f;
+        plugin->runSilence (1);
+        plugin->control (Ports::clear) = 0.0f;
+        const auto after = plugin->process (tail, { 512 });
+        for (size_t ch = 0; ch < 2; ++ch)
+        {
+            if (pressed)
+                EXPECT_LT (peak (after[ch], 50 * ms), 1.0e-6f) << "channel " << ch;
+            else
+                EXPECT_GT (peak (after[ch], 50 * ms), 1.0e-3f) << "channel " << ch;
+        }
+    }
+}
+
+// The host's bypass fades to the untouched input and back, with no step larger than the signals' own.
+TEST_F (Lv2ProcessTest, BypassFadesToTheInputAndBackWithoutAClick)
+{
+    const auto input = testInput (0.6);
+    auto reference = instance ({ { "mix", 100.0f } });
+    ASSERT_NE (reference, nullptr);
+    const auto processed = reference->process (input, { 480 });
+
+    auto plugin = instance ({ { "mix", 100.0f } });
+    const size_t off = 200 * ms, on = 400 * ms, fade = 20 * ms;
+    Stereo output { std::vector<float> (input[0].size()), std::vector<float> (input[0].size()) };
+    for (size_t start = 0; start < input[0].size(); start += 480)
+    {
+        plugin->control (Ports::enabled) = start >= off && start < on ? 0.0f : 1.0f;
+        Stereo block;
+        for (size_t ch = 0; ch < 2; ++ch)
+            block[ch].assign (input[ch].begin() + (long) start, input[ch].begin() + (long) std::min (start + 480, input[ch].size()));
+        const auto out = plugin->process (block, { 480 });
+        for (size_t ch = 0; ch < 2; ++ch)
+            std::copy (out[ch].begin(), out[ch].end(), output[ch].begin() + (long) start);
+    }
+
+    const auto largestStep = [] (const std::vector<float>& x, size_t from, size_t to) {
+        float largest = 0.0f;
+        for (size_t i = from + 1; i < to; ++i)
+            largest = std::max (largest, std::abs (x[i] - x[i - 1]));
+        return largest;
+    };
+    for (size_t ch = 0; ch < 2; ++ch)
+    {
+        SCOPED_TRACE ("channel " + std::to_string (ch));
+        EXPECT_EQ (largestDifference (output[ch], processed[ch], 0, off), 0.0f);
+        EXPECT_EQ (largestDifference (output[ch], input[ch], off + fade, on), 0.0f);
+        EXPECT_GT (largestDifference (output[ch], input[ch], on + fade), 0.01f);
+        const float ownSteps = std::max (largestStep (input[ch], 0, input[ch].size()), largestStep (processed[ch], 0, processed[ch].size()));
+        EXPECT_LE (largestStep (output[ch], off - 1, off + fade + 1), ownSteps * 1.5f);
+        EXPECT_LE (largestStep (output[ch], on - 1, on + fade + 1), ownSteps * 1.5f);
+    }
+}
