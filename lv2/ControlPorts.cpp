@@ -8,10 +8,8 @@
 
 namespace velmora::lv2
 {
-ControlPorts::ControlPorts (VelmoraProcessor& owner) : processor (owner)
+ControlPorts::ControlPorts (VelmoraProcessor& owner) : processor (owner), writer (owner.apvts)
 {
-    for (size_t i = 0; i < parameters.size(); ++i)
-        parameters[i] = &Parameters::in (processor.apvts, Parameters::handleAt (i));
     lastValues.fill (std::numeric_limits<float>::quiet_NaN());
 }
 
@@ -58,14 +56,8 @@ void ControlPorts::readParameters() noexcept
         if (value == last)
             continue;
         lastValues[i] = value;
-        if (restored && std::isnan (last))
-            continue;
-
-        // As JUCE's VST3 client passes host automation on: set and notify, only on a change.
-        auto& parameter = *parameters[i];
-        const float normalised = parameter.convertTo0to1 (value);
-        if (parameter.getValue() != normalised)
-            parameter.setValueNotifyingHost (normalised);
+        if (! (restored && std::isnan (last)))
+            writer.set (Parameters::handleAt (i), value);
     }
     restored = false;
 }

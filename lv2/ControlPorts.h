@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lv2/ParameterWriter.h"
 #include "parameters/ParameterTable.h"
 
 #include <array>
@@ -10,10 +11,10 @@ class VelmoraProcessor;
 namespace velmora::lv2
 {
 // The control inputs, read once a block. A parameter port's value reaches the
-// processor's parameter as host automation reaches it in the VST3 (and through
-// the same smoothing), and only when the port has moved: a state restored in
-// between stays until the host moves a port. A value that is not finite keeps
-// the last good one; one out of range is clamped.
+// processor's parameter (and through it the engine's smoothing, as the VST3's
+// automation does) only when the port has moved: a state restored in between
+// stays until the host moves a port. A value that is not finite keeps the last
+// good one; one out of range is clamped.
 class ControlPorts
 {
 public:
@@ -31,6 +32,9 @@ public:
     // Applies the parameter ports that moved and a pressed CLEAR; returns the host's switches.
     Switches read() noexcept;
 
+    // Message thread: tells the parameters' listeners of the ports' moves.
+    void announceMoves() { writer.announce(); }
+
     // After a state restore: ports never read before are taken as they stand
     // at the next block, without overriding the restored parameters (a host
     // loading a session sets its ports before the first block, and ports
@@ -42,7 +46,7 @@ private:
     bool readSwitch (const float* port, bool last) const noexcept;
 
     VelmoraProcessor& processor;
-    std::array<juce::RangedAudioParameter*, Parameters::count> parameters {};
+    ParameterWriter writer;
     std::array<const float*, Parameters::count> parameterPorts {};
     // The last value read from each port; NaN before the first.
     std::array<float, Parameters::count> lastValues {};

@@ -28,11 +28,13 @@ void copyUnlessSame (const float* from, float* to, int length) noexcept
 PluginInstance::PluginInstance (double rate, const LV2_URID_Map& map)
     : processor (createProcessor()), controls (*processor), stateKeys (map), sampleRate (rate)
 {
+    announcer.startTimerHz (20);
 }
 
 PluginInstance::~PluginInstance()
 {
     const juce::MessageManagerLock messageThread;
+    announcer.stopTimer();
     processor.reset();
 }
 
@@ -109,7 +111,7 @@ void PluginInstance::crossfadeSlice (const float* const* in, float* const* out, 
 
 LV2_State_Status PluginInstance::save (LV2_State_Store_Function store, LV2_State_Handle handle)
 {
-    return saveState (*processor, stateKeys, store, handle);
+    return saveState (*processor, controls, stateKeys, store, handle);
 }
 
 LV2_State_Status PluginInstance::restore (LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle)

@@ -7,6 +7,7 @@
 #include "lv2/StateInterface.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_events/juce_events.h>
 
 #include <array>
 #include <memory>
@@ -34,12 +35,21 @@ public:
     LV2_State_Status restore (LV2_State_Retrieve_Function, LV2_State_Handle);
 
 private:
+    // The ports' moves reach the parameters' listeners a few times a second.
+    struct Announcer : juce::Timer
+    {
+        explicit Announcer (ControlPorts& c) : controls (c) {}
+        void timerCallback() override { controls.announceMoves(); }
+        ControlPorts& controls;
+    };
+
     void processSlice (int start, int length) noexcept;
     void crossfadeSlice (const float* const* in, float* const* out, int length) noexcept;
 
     JuceRuntime runtime;
     std::unique_ptr<VelmoraProcessor> processor;
     ControlPorts controls;
+    Announcer announcer { controls };
     StateKeys stateKeys;
     BypassFade bypass;
     const double sampleRate;

@@ -19,9 +19,11 @@ StateKeys::StateKeys (const LV2_URID_Map& map)
 {
 }
 
-LV2_State_Status saveState (VelmoraProcessor& processor, const StateKeys& keys, LV2_State_Store_Function store, LV2_State_Handle handle)
+LV2_State_Status saveState (VelmoraProcessor& processor, ControlPorts& ports, const StateKeys& keys, LV2_State_Store_Function store,
+                            LV2_State_Handle handle)
 {
     const juce::MessageManagerLock messageThread;
+    ports.announceMoves();
     juce::MemoryBlock blob;
     processor.getStateInformation (blob);
     const auto text = stateText (blob);
@@ -82,6 +84,7 @@ LV2_State_Status restoreState (VelmoraProcessor& processor, ControlPorts& ports,
         return LV2_STATE_ERR_UNKNOWN;
 
     const juce::MessageManagerLock messageThread;
+    ports.announceMoves();
     processor.setStateInformation (blob.getData(), (int) blob.getSize());
     ports.keepRestoredState();
     return LV2_STATE_SUCCESS;

@@ -21,7 +21,9 @@ struct StateKeys
 // own key as the processor's XML text. Restoring reads that key, or the
 // JUCE-built plug-in's base64 one, through the processor's strict reader; a
 // state it refuses changes nothing. Both take JUCE's message-manager lock,
-// as the processor's state belongs to its message thread.
-LV2_State_Status saveState (VelmoraProcessor&, const StateKeys&, LV2_State_Store_Function, LV2_State_Handle);
+// as the processor's state belongs to its message thread, and first pass on
+// the ports' latest moves, so that the state saved holds them and a restored
+// one is not taken for the user's change of a preset.
+LV2_State_Status saveState (VelmoraProcessor&, ControlPorts&, const StateKeys&, LV2_State_Store_Function, LV2_State_Handle);
 LV2_State_Status restoreState (VelmoraProcessor&, ControlPorts&, const StateKeys&, LV2_State_Retrieve_Function, LV2_State_Handle);
 } // namespace velmora::lv2

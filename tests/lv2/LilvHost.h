@@ -158,6 +158,14 @@ public:
         return out;
     }
 
+    // One block of the input's first samples, allocating nothing; the output stays in the port buffers.
+    void runBlock (const std::array<std::vector<float>, 2>& in, uint32_t n)
+    {
+        for (size_t ch = 0; ch < 2; ++ch)
+            std::copy_n (in[ch].begin(), n, audioIn[ch].begin());
+        lilv_instance_run (instance, n);
+    }
+
     // One block of silence, so that the plug-in reads its ports.
     void runSilence (uint32_t n = 64)
     {

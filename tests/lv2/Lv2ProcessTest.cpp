@@ -2,12 +2,14 @@
 // engine channel by channel, bad port values, CLEAR and the host's bypass.
 
 #include "tests/lv2/Lv2Signals.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <limits>
 
 namespace
 {
 using namespace velmora::test;
+using velmora::test::ScopedRealtimeWatch;
 namespace Ports = velmora::lv2::Ports;
 
 constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
@@ -191,4 +193,38 @@ TEST_F (Lv2ProcessTest, BypassFadesToTheInputAndBackWithoutAClick)
         EXPECT_LE (largestStep (output[ch], off - 1, off + fade + 1), ownSteps * 1.5f);
         EXPECT_LE (largestStep (output[ch], on - 1, on + fade + 1), ownSteps * 1.5f);
     }
+}
+
+// Every path of run(): moved ports (choices, freeze, bad values), CLEAR, the
+// bypass fading both ways and held, blocks of any length: no allocation, no
+// lock, no system call on the audio thread.
+TEST_F (Lv2ProcessTest, RunNeverAllocatesLocksOrMakesSystemCalls)
+{
+    VELMORA_REQUIRE_REALTIME_WATCH();
+    auto plugin = instance();
+    ASSERT_NE (plugin, nullptr);
+    const auto noise = testInput (0.2);
+    const std::vector<std::function<void()>> steps {
+        [&] { plugin->control ("size") = 20.0f; plugin->control ("decay") = 12.0f; plugin->control ("preDelay") = 300.0f; },
+        [&] { plugin->control ("pitch") = 0.0f; plugin->control ("shifter") = 1.0f; plugin->control ("bloom") = 2.0f; },
+        [&] { plugin->control ("freezeMode") = 1.0f; plugin->control ("freeze") = 1.0f; },
+        [&] { plugin->control (Ports::clear) = 1.0f; plugin->control ("mix") = notANumber; },
+        [&] { plugin->control (Ports::clear) = 0.0f; plugin->control ("freeze") = 0.0f; plugin->control ("lowCut") = 1.0e9f; },
+        [&] { plugin->control (Ports::enabled) = 0.0f; plugin->control ("width") = 150.0f; },
+        [&] { plugin->control (Ports::freeWheeling) = 1.0f; },
+        [&] { plugin->control (Ports::enabled) = 1.0f; plugin->control ("output") = -12.0f; },
+    };
+    const int lengths[] { 512, 0, 1, 33, 4096, 1500 };
+    long violations = 0;
+    for (const auto& step : steps)
+    {
+        step();
+        for (int length : lengths)
+        {
+            ScopedRealtimeWatch watch;
+            plugin->runBlock (noise, (uint32_t) length);
+            violations += watch.violations().total();
+        }
+    }
+    EXPECT_EQ (violations, 0);
 }
