@@ -6,6 +6,7 @@
 
 #include "lv2/StateText.h"
 #include "presets/FactoryPresets.h"
+#include "state/PresetProperties.h"
 
 #include <lv2/atom/atom.h>
 
@@ -90,7 +91,8 @@ TEST_F (Lv2StateTest, StateRestoredBeforeTheFirstBlockHoldsAgainstDefaultPorts)
     }
 }
 
-// Restored while running, a state holds until the host moves a port; a moved port wins.
+// Restored while running, a state holds until the host moves a port; a moved
+// port wins, and the preset it came from counts as changed.
 TEST_F (Lv2StateTest, PortsMovedAfterARestoreWin)
 {
     Lv2Instance plugin (world);
@@ -100,9 +102,18 @@ TEST_F (Lv2StateTest, PortsMovedAfterARestoreWin)
     ASSERT_EQ (plugin.restoreProperty (lv2::stateKey, LV2_ATOM__String, textBlock (text)), LV2_STATE_SUCCESS);
     plugin.runSilence();
     EXPECT_EQ (plugin.savedValue ("decay"), somePreset().valueOr (Parameters::Handle::decay, 0.0f));
+    const auto restored = juce::parseXML (plugin.savedText());
+    ASSERT_NE (restored, nullptr);
+    EXPECT_EQ (restored->getStringAttribute (velmora::PresetProperties::name), somePreset().name);
+    EXPECT_EQ (restored->getIntAttribute (velmora::PresetProperties::changed), 0);
+
     plugin.control ("decay") = 7.0f;
     plugin.runSilence();
     EXPECT_EQ (plugin.savedValue ("decay"), 7.0f);
+    // The preset bar's state sees the move as a change of the preset.
+    const auto moved = juce::parseXML (plugin.savedText());
+    ASSERT_NE (moved, nullptr);
+    EXPECT_EQ (moved->getIntAttribute (velmora::PresetProperties::changed), 1);
 }
 
 // Damaged, hostile or foreign states, under either key, leave the state as it was.
