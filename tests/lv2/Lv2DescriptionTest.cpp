@@ -75,7 +75,9 @@ protected:
         // LV2's units vocabulary, for the units' symbols.
         auto* units = lilv_new_file_uri (world.world, nullptr, VELMORA_LV2_UNITS_BUNDLE);
         lilv_world_load_bundle (world.world, units);
-        lilv_world_load_specifications (world.world);
+        auto* vocabulary = world.node (LV2_UNITS_URI);
+        lilv_world_load_resource (world.world, vocabulary);
+        lilv_node_free (vocabulary);
         lilv_node_free (units);
     }
 

@@ -155,11 +155,11 @@ juce::String manifest (const BundleFacts& facts)
 
 bool lv2Version (const juce::String& projectVersion, BundleFacts& facts)
 {
-    const auto parts = juce::StringArray::fromTokens (projectVersion, ".", "");
-    if (parts.size() != 3 || ! parts.joinIntoString ("").containsOnly ("0123456789"))
+    const auto numbers = juce::StringArray::fromTokens (projectVersion, ".", "");
+    if (numbers.size() != 3 || ! numbers.joinIntoString ("").containsOnly ("0123456789"))
         return false;
-    facts.minorVersion = 100 * parts[0].getIntValue() + parts[1].getIntValue();
-    facts.microVersion = parts[2].getIntValue();
+    facts.minorVersion = 100 * numbers[0].getIntValue() + numbers[1].getIntValue();
+    facts.microVersion = numbers[2].getIntValue();
     return true;
 }
 
