@@ -13,7 +13,9 @@
 
 #include <array>
 #include <cstring>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -32,8 +34,10 @@ public:
         unmap.unmap = [] (LV2_URID_Unmap_Handle h, LV2_URID id) { return static_cast<UridMap*> (h)->uriOf (id); };
     }
 
+    // Hosts map from any thread but the audio one.
     LV2_URID idOf (const char* uri)
     {
+        const std::lock_guard<std::mutex> hold (lock);
         for (size_t i = 0; i < uris.size(); ++i)
             if (uris[i] == uri)
                 return (LV2_URID) i + 1;
@@ -41,7 +45,11 @@ public:
         return (LV2_URID) uris.size();
     }
 
-    const char* uriOf (LV2_URID id) const { return id >= 1 && id <= uris.size() ? uris[id - 1].c_str() : nullptr; }
+    const char* uriOf (LV2_URID id)
+    {
+        const std::lock_guard<std::mutex> hold (lock);
+        return id >= 1 && id <= uris.size() ? uris[id - 1].c_str() : nullptr;
+    }
 
     LV2_URID_Map map {};
     LV2_URID_Unmap unmap {};
@@ -50,7 +58,8 @@ public:
     const LV2_Feature* features[3] { &mapFeature, &unmapFeature, nullptr };
 
 private:
-    std::vector<std::string> uris;
+    std::mutex lock;
+    std::deque<std::string> uris; // a deque: the texts handed out stay where they are
 };
 
 // lilv's world with only the built bundle in it.

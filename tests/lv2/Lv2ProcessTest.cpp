@@ -4,12 +4,15 @@
 #include "tests/lv2/Lv2Signals.h"
 #include "tests/support/AllocationCounter.h"
 
+#include <atomic>
 #include <limits>
+#include <thread>
 
 namespace
 {
 using namespace velmora::test;
 using velmora::test::ScopedRealtimeWatch;
+using velmora::test::Lv2World;
 namespace Ports = velmora::lv2::Ports;
 
 constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
@@ -227,4 +230,42 @@ TEST_F (Lv2ProcessTest, RunNeverAllocatesLocksOrMakesSystemCalls)
         }
     }
     EXPECT_EQ (violations, 0);
+}
+
+// Hosts make and drop instances on several threads at once: each gets the
+// shared JUCE runtime and its message thread without a deadlock or a crash.
+TEST_F (Lv2ProcessTest, InstancesComeAndGoOnSeveralThreadsAtOnce)
+{
+    auto keeper = instance(); // keeps the library loaded, so the descriptor stays valid
+    ASSERT_NE (keeper, nullptr);
+    const auto* descriptor = keeper->instance->lv2_descriptor;
+    const auto bundle = Lv2World::bundle().getFullPathName() + "/";
+    std::atomic<int> finished { 0 };
+    const auto lifetimes = [&] {
+        std::array<float, Ports::audioIn> controls {};
+        std::array<std::array<float, 256>, 4> audio {};
+        for (int round = 0; round < 5; ++round)
+        {
+            auto* handle = descriptor->instantiate (descriptor, 48000.0, bundle.toRawUTF8(), world.urids.features);
+            if (handle == nullptr)
+                return;
+            for (uint32_t i = 0; i < Ports::audioIn; ++i)
+                descriptor->connect_port (handle, i, &controls[i]);
+            for (uint32_t i = 0; i < 4; ++i)
+                descriptor->connect_port (handle, Ports::audioIn + i, audio[i].data());
+            controls[Ports::enabled] = 1.0f;
+            descriptor->activate (handle);
+            for (int block = 0; block < 10; ++block)
+                descriptor->run (handle, 256);
+            descriptor->deactivate (handle);
+            descriptor->cleanup (handle);
+            ++finished;
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back (lifetimes);
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ (finished.load(), 20);
 }
