@@ -37,9 +37,7 @@ protected:
 };
 } // namespace
 
-// Slicing a signal into other blocks, empty ones among them, changes nothing
-// audible: the engine's sleep in the silence after the signal may start at
-// another block, below -120 dBFS.
+// Slicing a signal into other blocks, empty ones among them, changes no sample.
 TEST_F (Lv2ProcessTest, AnyBlockLengthGivesTheSameOutput)
 {
     const auto input = testInput (1.5);
@@ -55,7 +53,7 @@ TEST_F (Lv2ProcessTest, AnyBlockLengthGivesTheSameOutput)
         auto plugin = instance();
         const auto output = plugin->process (input, lengths);
         for (size_t ch = 0; ch < 2; ++ch)
-            EXPECT_LE (largestDifference (output[ch], expected[ch]), 1.0e-6f) << "channel " << ch;
+            EXPECT_EQ (largestDifference (output[ch], expected[ch]), 0.0f) << "channel " << ch;
     }
 }
 
