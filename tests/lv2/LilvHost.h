@@ -98,7 +98,8 @@ public:
     static constexpr int maxBlock = 8192;
     static constexpr double sampleRate = 48000.0;
 
-    explicit Lv2Instance (Lv2World& w, bool activateNow = true) : world (w), urids (w.urids)
+    // In place, each output port shares its input port's buffer, as some hosts do.
+    explicit Lv2Instance (Lv2World& w, bool activateNow = true, bool inPlace = false) : world (w), urids (w.urids), outputs (inPlace ? audioIn : audioOut)
     {
         instance = lilv_plugin_instantiate (world.plugin, sampleRate, urids.features);
         if (instance == nullptr)
@@ -114,7 +115,7 @@ public:
         for (int ch = 0; ch < Ports::channels; ++ch)
         {
             lilv_instance_connect_port (instance, Ports::audioIn + (uint32_t) ch, audioIn[(size_t) ch].data());
-            lilv_instance_connect_port (instance, Ports::audioOut + (uint32_t) ch, audioOut[(size_t) ch].data());
+            lilv_instance_connect_port (instance, Ports::audioOut + (uint32_t) ch, outputs[(size_t) ch].data());
         }
         if (activateNow)
             activate();
@@ -161,7 +162,7 @@ public:
                 std::copy_n (in[ch].begin() + (long) done, n, audioIn[ch].begin());
             lilv_instance_run (instance, (uint32_t) n);
             for (size_t ch = 0; ch < 2; ++ch)
-                std::copy_n (audioOut[ch].begin(), n, out[ch].begin() + (long) done);
+                std::copy_n (outputs[ch].begin(), n, out[ch].begin() + (long) done);
             done += n;
         }
         return out;
@@ -261,5 +262,6 @@ private:
     std::array<float, Ports::audioIn> controls {};
     std::array<std::array<float, maxBlock>, 2> audioIn {};
     std::array<std::array<float, maxBlock>, 2> audioOut {};
+    std::array<std::array<float, maxBlock>, 2>& outputs;
 };
 } // namespace velmora::test

@@ -22,6 +22,34 @@ constexpr size_t ms = 48; // samples per millisecond at the test rate
 class Lv2ProcessTest : public ::testing::Test
 {
 protected:
+    struct BypassTimes
+    {
+        size_t off, on, fade;
+    };
+
+    // Processed until the bypass, the input itself once it has faded out, processed again
+    // after it; each channel's largest step at either switch no larger than half as much
+    // again as the input's or the processed signal's own.
+    static void expectCleanBypass (const Stereo& input, const Stereo& processed, const Stereo& output, BypassTimes t)
+    {
+        const auto largestStep = [] (const std::vector<float>& x, size_t from, size_t to) {
+            float largest = 0.0f;
+            for (size_t i = from + 1; i < std::min (to, x.size()); ++i)
+                largest = std::max (largest, std::abs (x[i] - x[i - 1]));
+            return largest;
+        };
+        for (size_t ch = 0; ch < 2; ++ch)
+        {
+            SCOPED_TRACE ("channel " + std::to_string (ch));
+            EXPECT_EQ (largestDifference (output[ch], processed[ch], 0, t.off), 0.0f);
+            EXPECT_EQ (largestDifference (output[ch], input[ch], t.off + t.fade, t.on), 0.0f);
+            EXPECT_GT (largestDifference (output[ch], input[ch], t.on + t.fade), 0.01f);
+            const float ownSteps = std::max (largestStep (input[ch], 0, SIZE_MAX), largestStep (processed[ch], 0, SIZE_MAX));
+            EXPECT_LE (largestStep (output[ch], t.off - 1, t.off + t.fade + 1), ownSteps * 1.5f);
+            EXPECT_LE (largestStep (output[ch], t.on - 1, t.on + t.fade + 1), ownSteps * 1.5f);
+        }
+    }
+
     std::unique_ptr<Lv2Instance> instance (std::initializer_list<std::pair<const char*, float>> ports = {})
     {
         auto plugin = std::make_unique<Lv2Instance> (world, false);
@@ -156,43 +184,34 @@ TEST_F (Lv2ProcessTest, ClearEmptiesTheTail)
     }
 }
 
-// The host's bypass fades to the untouched input and back, with no step larger than the signals' own.
+// The host's bypass fades to the untouched input and back, with no step larger
+// than the signals' own, whether or not the host processes in place.
 TEST_F (Lv2ProcessTest, BypassFadesToTheInputAndBackWithoutAClick)
 {
     const auto input = testInput (0.6);
     auto reference = instance ({ { "mix", 100.0f } });
     ASSERT_NE (reference, nullptr);
     const auto processed = reference->process (input, { 480 });
-
-    auto plugin = instance ({ { "mix", 100.0f } });
     const size_t off = 200 * ms, on = 400 * ms, fade = 20 * ms;
-    Stereo output { std::vector<float> (input[0].size()), std::vector<float> (input[0].size()) };
-    for (size_t start = 0; start < input[0].size(); start += 480)
-    {
-        plugin->control (Ports::enabled) = start >= off && start < on ? 0.0f : 1.0f;
-        Stereo block;
-        for (size_t ch = 0; ch < 2; ++ch)
-            block[ch].assign (input[ch].begin() + (long) start, input[ch].begin() + (long) std::min (start + 480, input[ch].size()));
-        const auto out = plugin->process (block, { 480 });
-        for (size_t ch = 0; ch < 2; ++ch)
-            std::copy (out[ch].begin(), out[ch].end(), output[ch].begin() + (long) start);
-    }
 
-    const auto largestStep = [] (const std::vector<float>& x, size_t from, size_t to) {
-        float largest = 0.0f;
-        for (size_t i = from + 1; i < to; ++i)
-            largest = std::max (largest, std::abs (x[i] - x[i - 1]));
-        return largest;
-    };
-    for (size_t ch = 0; ch < 2; ++ch)
+    for (bool inPlace : { false, true })
     {
-        SCOPED_TRACE ("channel " + std::to_string (ch));
-        EXPECT_EQ (largestDifference (output[ch], processed[ch], 0, off), 0.0f);
-        EXPECT_EQ (largestDifference (output[ch], input[ch], off + fade, on), 0.0f);
-        EXPECT_GT (largestDifference (output[ch], input[ch], on + fade), 0.01f);
-        const float ownSteps = std::max (largestStep (input[ch], 0, input[ch].size()), largestStep (processed[ch], 0, processed[ch].size()));
-        EXPECT_LE (largestStep (output[ch], off - 1, off + fade + 1), ownSteps * 1.5f);
-        EXPECT_LE (largestStep (output[ch], on - 1, on + fade + 1), ownSteps * 1.5f);
+        SCOPED_TRACE (inPlace ? "in place" : "separate buffers");
+        Lv2Instance plugin (world, false, inPlace);
+        plugin.control ("mix") = 100.0f;
+        plugin.activate();
+        Stereo output { std::vector<float> (input[0].size()), std::vector<float> (input[0].size()) };
+        for (size_t start = 0; start < input[0].size(); start += 480)
+        {
+            plugin.control (Ports::enabled) = start >= off && start < on ? 0.0f : 1.0f;
+            Stereo block;
+            for (size_t ch = 0; ch < 2; ++ch)
+                block[ch].assign (input[ch].begin() + (long) start, input[ch].begin() + (long) std::min (start + 480, input[ch].size()));
+            const auto out = plugin.process (block, { 480 });
+            for (size_t ch = 0; ch < 2; ++ch)
+                std::copy (out[ch].begin(), out[ch].end(), output[ch].begin() + (long) start);
+        }
+        expectCleanBypass (input, processed, output, { off, on, fade });
     }
 }
 

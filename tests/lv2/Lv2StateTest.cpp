@@ -32,7 +32,8 @@ const velmora::FactoryPreset& somePreset()
 }
 } // namespace
 
-// A host's snapshot (port values and state) restored into a fresh instance gives the same state.
+// A host's snapshot (port values and state), written as a session's text and
+// read back, restored into a fresh instance gives the same state.
 TEST_F (Lv2StateTest, SnapshotRestoresIntoAnotherInstance)
 {
     Lv2Instance source (world);
@@ -42,7 +43,14 @@ TEST_F (Lv2StateTest, SnapshotRestoresIntoAnotherInstance)
     source.control ("pitch") = 0.0f;
     source.control ("shifter") = 1.0f;
     source.runSilence();
-    auto* snapshot = source.snapshot();
+    // Through the Turtle text a host writes into its session.
+    auto* saved = source.snapshot();
+    ASSERT_NE (saved, nullptr);
+    char* text = lilv_state_to_string (world.world, &world.urids.map, &world.urids.unmap, saved, "urn:velmora:test-session", nullptr);
+    ASSERT_NE (text, nullptr);
+    auto* snapshot = lilv_state_new_from_string (world.world, &world.urids.map, text);
+    lilv_free (text);
+    lilv_state_free (saved);
     ASSERT_NE (snapshot, nullptr);
 
     Lv2Instance target (world);
