@@ -184,6 +184,20 @@ TEST_F (Lv2ProcessTest, ClearEmptiesTheTail)
     }
 }
 
+// A host deactivating and activating again (a transport reset, a new session)
+// starts from silence: no tail of what played before.
+TEST_F (Lv2ProcessTest, ActivatingAgainStartsFromSilence)
+{
+    auto plugin = instance ({ { "mix", 100.0f }, { "decay", 20.0f } });
+    ASSERT_NE (plugin, nullptr);
+    plugin->process (testInput (0.7), { 512 });
+    lilv_instance_deactivate (plugin->instance);
+    lilv_instance_activate (plugin->instance);
+    const auto after = plugin->process (silence (100 * ms), { 512 });
+    for (size_t ch = 0; ch < 2; ++ch)
+        EXPECT_EQ (peak (after[ch]), 0.0f) << "channel " << ch;
+}
+
 // The host's bypass fades to the untouched input and back, with no step larger
 // than the signals' own, whether or not the host processes in place.
 TEST_F (Lv2ProcessTest, BypassFadesToTheInputAndBackWithoutAClick)
