@@ -1,14 +1,12 @@
 #include "hosting/Lv2PresetBundle.h"
 
+#include "lv2/Lv2Uris.h"
 #include "presets/FactoryPresets.h"
 
 namespace velmora
 {
 namespace
 {
-// JUCE's LV2 wrapper stores the processor state, base64-encoded, under this key.
-const juce::String lv2StateKey = juce::String (JucePlugin_LV2URI) + ":StateString";
-
 juce::String turtleString (const juce::String& text)
 {
     return "\"" + text.replace ("\\", "\\\\").replace ("\"", "\\\"") + "\"";
@@ -17,7 +15,7 @@ juce::String turtleString (const juce::String& text)
 
 juce::String lv2PresetUri (const FactoryPreset& preset)
 {
-    return juce::String (JucePlugin_LV2URI) + "/presets/" + presetSlug (preset);
+    return lv2::presetUri (presetSlug (preset));
 }
 
 std::vector<std::pair<juce::String, juce::String>> lv2PresetBundle()
@@ -38,7 +36,7 @@ std::vector<std::pair<juce::String, juce::String>> lv2PresetBundle()
         const auto state = factoryPresetState (preset).toBase64Encoding();
         files.emplace_back (file, prefixes + subject + "\trdfs:label " + turtleString (preset.name) + " ;\n"
                                       + "\trdfs:comment " + turtleString (preset.purpose) + " ;\n"
-                                      + "\tstate:state [\n\t\t<" + lv2StateKey + "> " + turtleString (state) + "\n\t] .\n");
+                                      + "\tstate:state [\n\t\t<" + lv2::legacyStateKey + "> " + turtleString (state) + "\n\t] .\n");
     }
     files.emplace (files.begin(), "manifest.ttl", manifest);
     return files;

@@ -5,6 +5,7 @@
 namespace
 {
 using Kind = ParameterEntry::Kind;
+using Unit = ParameterEntry::Unit;
 using velmora::Settings;
 
 float numberValue (const juce::String& text)
@@ -88,19 +89,33 @@ float geometricCentre (velmora::Range r) { return std::sqrt (r.min * r.max); }
 ParameterEntry percent (const char* id, const char* name, float defaultValue, ParameterEntry::Write write)
 {
     const auto r = Settings::percentRange;
-    return { id, name, Kind::continuous, r, 0.1f, linearCentre (r), defaultValue, "%", percentText, numberValue, nullptr, write };
+    return { id, name, Kind::continuous, r, 0.1f, linearCentre (r), defaultValue, Unit::percent, percentText, numberValue, nullptr, write };
 }
 
 ParameterEntry frequency (const char* id, const char* name, velmora::Range r, float defaultValue, ParameterEntry::Write write)
 {
-    return { id, name, Kind::continuous, r, 0.0f, geometricCentre (r), defaultValue, "", hzText, hzValue, nullptr, write };
+    return { id, name, Kind::continuous, r, 0.0f, geometricCentre (r), defaultValue, Unit::hertz, hzText, hzValue, nullptr, write };
 }
 
 ParameterEntry choice (const char* id, const char* name, velmora::Range r, float defaultIndex, ParameterEntry::Choices choices, ParameterEntry::Write write)
 {
-    return { id, name, Kind::choice, r, 1.0f, linearCentre (r), defaultIndex, "", nullptr, nullptr, choices, write };
+    return { id, name, Kind::choice, r, 1.0f, linearCentre (r), defaultIndex, Unit::none, nullptr, nullptr, choices, write };
 }
 } // namespace
+
+const char* ParameterEntry::label() const noexcept
+{
+    switch (unit)
+    {
+        case Unit::milliseconds: return "ms";
+        case Unit::seconds: return "s";
+        case Unit::percent: return "%";
+        case Unit::decibels: return "dB";
+        case Unit::hertz:
+        case Unit::none: break;
+    }
+    return "";
+}
 
 float ParameterEntry::skew() const noexcept
 {
@@ -116,9 +131,9 @@ const std::array<ParameterEntry, count>& table()
         std::array<ParameterEntry, count> rows {};
         const auto row = [&rows] (Handle handle, const ParameterEntry& values) { rows[indexOf (handle)] = values; };
         // 100 ms at mid-travel.
-        row (Handle::preDelay, { "preDelay", "Pre-Delay", Kind::continuous, Settings::preDelayRange, 1.0f, 100.0f, 20.0f, "ms", millisecondsText, numberValue, nullptr, writeNumber<&Settings::preDelayMs> });
+        row (Handle::preDelay, { "preDelay", "Pre-Delay", Kind::continuous, Settings::preDelayRange, 1.0f, 100.0f, 20.0f, Unit::milliseconds, millisecondsText, numberValue, nullptr, writeNumber<&Settings::preDelayMs> });
         row (Handle::size, percent ("size", "Size", 70.0f, writeNumber<&Settings::sizePercent>));
-        row (Handle::decay, { "decay", "Decay", Kind::continuous, Settings::decayRange, 0.01f, geometricCentre (Settings::decayRange), 5.0f, "s", secondsText, numberValue, nullptr, writeNumber<&Settings::decaySeconds> });
+        row (Handle::decay, { "decay", "Decay", Kind::continuous, Settings::decayRange, 0.01f, geometricCentre (Settings::decayRange), 5.0f, Unit::seconds, secondsText, numberValue, nullptr, writeNumber<&Settings::decaySeconds> });
         row (Handle::damping, frequency ("damping", "Damping", Settings::dampingRange, 9000.0f, writeNumber<&Settings::dampingHz>));
         row (Handle::modulation, percent ("modulation", "Modulation", 40.0f, writeNumber<&Settings::modulationPercent>));
         row (Handle::pitch, choice ("pitch", "Pitch", Settings::pitchRange, 1.0f, pitchChoices, writeChoice<velmora::Interval, &Settings::pitch, Handle::pitch>));
@@ -126,14 +141,14 @@ const std::array<ParameterEntry, count>& table()
         row (Handle::lowCut, frequency ("lowCut", "Low Cut", Settings::lowCutRange, 150.0f, writeNumber<&Settings::lowCutHz>));
         row (Handle::highCut, frequency ("highCut", "High Cut", Settings::highCutRange, 4500.0f, writeNumber<&Settings::highCutHz>));
         row (Handle::mix, percent ("mix", "Mix", 35.0f, writeNumber<&Settings::mixPercent>));
-        row (Handle::output, { "output", "Output", Kind::continuous, Settings::outputRange, 0.1f, linearCentre (Settings::outputRange), 0.0f, "dB", decibelText, numberValue, nullptr, writeNumber<&Settings::outputDb> });
+        row (Handle::output, { "output", "Output", Kind::continuous, Settings::outputRange, 0.1f, linearCentre (Settings::outputRange), 0.0f, Unit::decibels, decibelText, numberValue, nullptr, writeNumber<&Settings::outputDb> });
         row (Handle::shifter, choice ("shifter", "Mode", Settings::twoWayRange, 0.0f, shifterChoices, writeChoice<velmora::Shifter, &Settings::shifter, Handle::shifter>));
-        row (Handle::freeze, { "freeze", "Freeze", Kind::toggle, Settings::twoWayRange, 1.0f, 0.5f, 0.0f, "", nullptr, nullptr, nullptr, writeFreeze });
+        row (Handle::freeze, { "freeze", "Freeze", Kind::toggle, Settings::twoWayRange, 1.0f, 0.5f, 0.0f, Unit::none, nullptr, nullptr, nullptr, writeFreeze });
         row (Handle::freezeMode, choice ("freezeMode", "Freeze Mode", Settings::twoWayRange, 0.0f, freezeModeChoices, writeChoice<velmora::FreezeMode, &Settings::freezeMode, Handle::freezeMode>));
-        row (Handle::bloom, { "bloom", "Bloom", Kind::continuous, Settings::bloomRange, 0.01f, linearCentre (Settings::bloomRange), 0.0f, "s", secondsText, numberValue, nullptr, writeNumber<&Settings::bloomSeconds> });
+        row (Handle::bloom, { "bloom", "Bloom", Kind::continuous, Settings::bloomRange, 0.01f, linearCentre (Settings::bloomRange), 0.0f, Unit::seconds, secondsText, numberValue, nullptr, writeNumber<&Settings::bloomSeconds> });
         row (Handle::duck, percent ("duck", "Duck", 0.0f, writeNumber<&Settings::duckPercent>));
         // Width reaches 150 % and shows the percent texts.
-        row (Handle::width, { "width", "Width", Kind::continuous, Settings::widthRange, 0.1f, linearCentre (Settings::widthRange), 100.0f, "%", percentText, numberValue, nullptr, writeNumber<&Settings::widthPercent> });
+        row (Handle::width, { "width", "Width", Kind::continuous, Settings::widthRange, 0.1f, linearCentre (Settings::widthRange), 100.0f, Unit::percent, percentText, numberValue, nullptr, writeNumber<&Settings::widthPercent> });
         return rows;
     }();
     return entries;
@@ -187,7 +202,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
                 layout.add (std::make_unique<juce::AudioParameterFloat> (
                     id, entry.name, juce::NormalisableRange<float> { entry.range.min, entry.range.max, entry.step, entry.skew() },
                     entry.defaultValue,
-                    juce::AudioParameterFloatAttributes().withLabel (entry.label).withStringFromValueFunction (entry.toText).withValueFromStringFunction (entry.fromText)));
+                    juce::AudioParameterFloatAttributes().withLabel (entry.label()).withStringFromValueFunction (entry.toText).withValueFromStringFunction (entry.fromText)));
                 break;
             case Kind::choice:
                 layout.add (std::make_unique<juce::AudioParameterChoice> (id, entry.name, entry.choices(), (int) entry.defaultValue));

@@ -20,6 +20,17 @@ struct ParameterEntry
         toggle
     };
 
+    // What a value measures; the LV2 ports name it through the units extension.
+    enum class Unit
+    {
+        none,
+        milliseconds,
+        seconds,
+        hertz,
+        percent,
+        decibels
+    };
+
     using ToText = juce::String (*) (float value, int maximumLength);
     using FromText = float (*) (const juce::String& text);
     using Choices = juce::StringArray (*)();
@@ -34,11 +45,15 @@ struct ParameterEntry
     float step; // 0: continuous
     float centre; // the value at mid-travel
     float defaultValue;
-    const char* label;
+    Unit unit;
     ToText toText; // continuous parameters only
     FromText fromText;
     Choices choices; // choice parameters only
     Write write;
+
+    // The unit a host shows beside the value: none for hertz, whose texts
+    // ("150 Hz", "4.5 kHz") carry their own.
+    const char* label() const noexcept;
 
     // The skew of a range whose mid-travel sits at `centre`, as JUCE's setSkewForCentre computes it.
     float skew() const noexcept;

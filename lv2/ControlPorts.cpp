@@ -1,0 +1,71 @@
+#include "lv2/ControlPorts.h"
+
+#include "lv2/PortLayout.h"
+#include "processor/VelmoraProcessor.h"
+
+#include <cmath>
+#include <limits>
+
+namespace velmora::lv2
+{
+ControlPorts::ControlPorts (VelmoraProcessor& owner) : processor (owner), writer (owner.apvts)
+{
+    lastValues.fill (std::numeric_limits<float>::quiet_NaN());
+}
+
+bool ControlPorts::connect (uint32_t index, const float* data) noexcept
+{
+    if (index < (uint32_t) Parameters::count)
+        parameterPorts[index] = data;
+    else if (index == Ports::clear)
+        clearPort = data;
+    else if (index == Ports::enabled)
+        enabledPort = data;
+    else if (index == Ports::freeWheeling)
+        freeWheelingPort = data;
+    else
+        return false;
+    return true;
+}
+
+ControlPorts::Switches ControlPorts::read() noexcept
+{
+    readParameters();
+
+    // CLEAR is a trigger: a press is the step up, whether or not the host resets it.
+    const bool pressed = readSwitch (clearPort, clearHeld);
+    if (pressed && ! clearHeld)
+        processor.requestClear();
+    clearHeld = pressed;
+
+    switches.enabled = readSwitch (enabledPort, switches.enabled);
+    switches.freeWheeling = readSwitch (freeWheelingPort, switches.freeWheeling);
+    return switches;
+}
+
+void ControlPorts::readParameters() noexcept
+{
+    const auto& table = Parameters::table();
+    for (size_t i = 0; i < parameterPorts.size(); ++i)
+    {
+        const float* port = parameterPorts[i];
+        if (port == nullptr || ! std::isfinite (*port))
+            continue;
+        const float value = table[i].range.clamp (*port);
+        const float last = lastValues[i];
+        if (value == last)
+            continue;
+        lastValues[i] = value;
+        if (! (restored && std::isnan (last)))
+            writer.set (Parameters::handleAt (i), value);
+    }
+    restored = false;
+}
+
+bool ControlPorts::readSwitch (const float* port, bool last) const noexcept
+{
+    if (port == nullptr || ! std::isfinite (*port))
+        return last;
+    return Parameters::isOn (*port);
+}
+} // namespace velmora::lv2

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "lv2/ParameterWriter.h"
+#include "parameters/ParameterTable.h"
+
+#include <array>
+#include <cstdint>
+
+class VelmoraProcessor;
+
+namespace velmora::lv2
+{
+// The control inputs, read once a block. A parameter port's value reaches the
+// processor's parameter (and through it the engine's smoothing, as the VST3's
+// automation does) only when the port has moved: a state restored in between
+// stays until the host moves a port. A value that is not finite keeps the last
+// good one; one out of range is clamped.
+class ControlPorts
+{
+public:
+    explicit ControlPorts (VelmoraProcessor&);
+
+    // False when the index is no control input.
+    bool connect (uint32_t index, const float* data) noexcept;
+
+    struct Switches
+    {
+        bool enabled = true;
+        bool freeWheeling = false;
+    };
+
+    // Applies the parameter ports that moved and a pressed CLEAR; returns the host's switches.
+    Switches read() noexcept;
+
+    // Message thread: tells the parameters' listeners of the ports' moves.
+    void announceMoves() { writer.announce(); }
+
+    // After a state restore: ports never read before are taken as they stand
+    // at the next block, without overriding the restored parameters (a host
+    // loading a session sets its ports before the first block, and ports
+    // saved by the JUCE-built plug-in, which had none, stand at their defaults).
+    void keepRestoredState() noexcept { restored = true; }
+
+private:
+    void readParameters() noexcept;
+    bool readSwitch (const float* port, bool last) const noexcept;
+
+    VelmoraProcessor& processor;
+    ParameterWriter writer;
+    std::array<const float*, Parameters::count> parameterPorts {};
+    // The last value read from each port; NaN before the first.
+    std::array<float, Parameters::count> lastValues {};
+    const float* clearPort = nullptr;
+    const float* enabledPort = nullptr;
+    const float* freeWheelingPort = nullptr;
+    bool clearHeld = false;
+    Switches switches;
+    bool restored = false;
+};
+} // namespace velmora::lv2

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// The LV2 plug-in's names: its URI (from the build, stable across releases),
+// the keys of its saved state and the URIs of its factory presets.
+namespace velmora::lv2
+{
+inline const juce::String pluginUri { JucePlugin_LV2URI };
+
+// The processor's state as its XML text.
+inline const juce::String stateKey = pluginUri + "#state";
+
+// Where the JUCE-built plug-in kept the same state, base64-encoded: sessions
+// and presets saved by it still load.
+inline const juce::String legacyStateKey = pluginUri + ":StateString";
+
+// "endless-pad-hall" -> "<plug-in>/presets/endless-pad-hall".
+inline juce::String presetUri (const juce::String& slug)
+{
+    return pluginUri + "/presets/" + slug;
+}
+} // namespace velmora::lv2

@@ -1,0 +1,164 @@
+// The LV2 state: what a host saves and restores, the JUCE-built plug-in's
+// saved states, and states that must change nothing.
+
+#include "tests/lv2/LilvHost.h"
+#include "tests/support/HostileStates.h"
+
+#include "lv2/StateText.h"
+#include "presets/FactoryPresets.h"
+#include "state/PresetProperties.h"
+
+#include <lv2/atom/atom.h>
+
+namespace
+{
+using namespace velmora::test;
+namespace lv2 = velmora::lv2;
+
+class Lv2StateTest : public ::testing::Test
+{
+protected:
+    Lv2World world;
+};
+
+juce::MemoryBlock textBlock (const juce::String& text)
+{
+    return { text.toRawUTF8(), text.getNumBytesAsUTF8() + 1 };
+}
+
+const velmora::FactoryPreset& somePreset()
+{
+    return *velmora::findFactoryPreset ("Infinite Cloud");
+}
+} // namespace
+
+// A host's snapshot (port values and state), written as a session's text and
+// read back, restored into a fresh instance gives the same state.
+TEST_F (Lv2StateTest, SnapshotRestoresIntoAnotherInstance)
+{
+    Lv2Instance source (world);
+    ASSERT_TRUE (source.isValid());
+    source.control ("mix") = 80.0f;
+    source.control ("decay") = 12.0f;
+    source.control ("pitch") = 0.0f;
+    source.control ("shifter") = 1.0f;
+    source.runSilence();
+    // Through the Turtle text a host writes into its session.
+    auto* saved = source.snapshot();
+    ASSERT_NE (saved, nullptr);
+    char* text = lilv_state_to_string (world.world, &world.urids.map, &world.urids.unmap, saved, "urn:velmora:test-session", nullptr);
+    ASSERT_NE (text, nullptr);
+    auto* snapshot = lilv_state_new_from_string (world.world, &world.urids.map, text);
+    lilv_free (text);
+    lilv_state_free (saved);
+    ASSERT_NE (snapshot, nullptr);
+
+    Lv2Instance target (world);
+    target.runSilence();
+    lilv_state_restore (snapshot, target.instance, Lv2Instance::setPortValue, &target, 0, target.urids.features);
+    target.runSilence();
+    EXPECT_EQ (target.control ("mix"), 80.0f);
+    EXPECT_EQ (target.savedText(), source.savedText());
+    EXPECT_EQ (target.savedValue ("decay"), 12.0f);
+    lilv_state_free (snapshot);
+}
+
+// A session of the JUCE-built plug-in has its state and no port values: restored
+// before the first block, it holds against ports standing at their defaults,
+// under either key, until the host moves a port.
+TEST_F (Lv2StateTest, StateRestoredBeforeTheFirstBlockHoldsAgainstDefaultPorts)
+{
+    const auto& preset = somePreset();
+    const auto blob = velmora::factoryPresetState (preset);
+    struct Case
+    {
+        const char* what;
+        juce::String key;
+        juce::MemoryBlock value;
+    };
+    const Case cases[] {
+        { "JUCE's key", lv2::legacyStateKey, textBlock (blob.toBase64Encoding()) },
+        { "own key", lv2::stateKey, textBlock (lv2::stateText (blob)) },
+    };
+    const float presetDecay = preset.valueOr (Parameters::Handle::decay, 0.0f);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        Lv2Instance plugin (world, false);
+        ASSERT_TRUE (plugin.isValid());
+        EXPECT_EQ (plugin.restoreProperty (c.key, LV2_ATOM__String, c.value), LV2_STATE_SUCCESS);
+        plugin.activate();
+        plugin.runSilence();
+        EXPECT_EQ (plugin.savedValue ("decay"), presetDecay);
+        EXPECT_EQ (plugin.savedValue ("mix"), preset.valueOr (Parameters::Handle::mix, 0.0f));
+
+        plugin.control ("decay") = 2.0f;
+        plugin.runSilence();
+        EXPECT_EQ (plugin.savedValue ("decay"), 2.0f);
+        EXPECT_EQ (plugin.savedValue ("mix"), preset.valueOr (Parameters::Handle::mix, 0.0f));
+    }
+}
+
+// Restored while running, a state holds until the host moves a port; a moved
+// port wins, and the preset it came from counts as changed.
+TEST_F (Lv2StateTest, PortsMovedAfterARestoreWin)
+{
+    Lv2Instance plugin (world);
+    ASSERT_TRUE (plugin.isValid());
+    plugin.runSilence();
+    const auto text = lv2::stateText (velmora::factoryPresetState (somePreset()));
+    ASSERT_EQ (plugin.restoreProperty (lv2::stateKey, LV2_ATOM__String, textBlock (text)), LV2_STATE_SUCCESS);
+    plugin.runSilence();
+    EXPECT_EQ (plugin.savedValue ("decay"), somePreset().valueOr (Parameters::Handle::decay, 0.0f));
+    const auto restored = juce::parseXML (plugin.savedText());
+    ASSERT_NE (restored, nullptr);
+    EXPECT_EQ (restored->getStringAttribute (velmora::PresetProperties::name), somePreset().name);
+    EXPECT_EQ (restored->getIntAttribute (velmora::PresetProperties::changed), 0);
+
+    plugin.control ("decay") = 7.0f;
+    plugin.runSilence();
+    EXPECT_EQ (plugin.savedValue ("decay"), 7.0f);
+    // The preset bar's state sees the move as a change of the preset.
+    const auto moved = juce::parseXML (plugin.savedText());
+    ASSERT_NE (moved, nullptr);
+    EXPECT_EQ (moved->getIntAttribute (velmora::PresetProperties::changed), 1);
+}
+
+// Damaged, hostile or foreign states, under either key, leave the state as it was.
+TEST_F (Lv2StateTest, DamagedOrForeignStatesChangeNothing)
+{
+    struct Case
+    {
+        juce::String what, key, type;
+        juce::MemoryBlock value;
+    };
+    std::vector<Case> cases {
+        { "not XML", lv2::stateKey, LV2_ATOM__String, textBlock ("hello") },
+        { "empty", lv2::stateKey, LV2_ATOM__String, textBlock ("") },
+        { "another plug-in's root", lv2::stateKey, LV2_ATOM__String,
+          textBlock ("<OTHER stateVersion=\"4\"><PARAM id=\"decay\" value=\"2\"/></OTHER>") },
+        { "an integer", lv2::stateKey, LV2_ATOM__Int, juce::MemoryBlock ("\x02\0\0\0", 4) },
+        { "a string without its zero", lv2::stateKey, LV2_ATOM__String, juce::MemoryBlock ("<PARAMETERS", 11) },
+        { "base64 that is not", lv2::legacyStateKey, LV2_ATOM__String, textBlock ("!!!not base64!!!") },
+        { "JUCE's key as a chunk", lv2::legacyStateKey, LV2_ATOM__Chunk, velmora::factoryPresetState (somePreset()) },
+    };
+    for (const auto& hostile : hostileStates())
+    {
+        cases.push_back ({ juce::String (hostile.what) + " (own key)", lv2::stateKey, LV2_ATOM__String, textBlock (lv2::stateText (hostile.blob)) });
+        cases.push_back ({ juce::String (hostile.what) + " (JUCE's key)", lv2::legacyStateKey, LV2_ATOM__String,
+                           textBlock (hostile.blob.toBase64Encoding()) });
+    }
+
+    Lv2Instance plugin (world);
+    ASSERT_TRUE (plugin.isValid());
+    plugin.control ("decay") = 3.0f;
+    plugin.runSilence();
+    const auto before = plugin.savedText();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        plugin.restoreProperty (c.key, c.type, c.value);
+        plugin.runSilence();
+        EXPECT_EQ (plugin.savedText(), before);
+    }
+}
