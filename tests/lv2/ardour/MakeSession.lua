@@ -2,6 +2,7 @@
 -- A session with one stereo track, Velmora on it, automation on one control
 -- (0 at the start, 90 a second later, in play mode) and Decay set to 7 s.
 local dir, uri, name = arg[1], arg[2], arg[3]
+dofile (debug.getinfo (1, "S").source:match ("^@(.*/)") .. "Controls.lua")
 AudioEngine:set_backend ("JACK", "", "")
 assert (create_session (dir, "velmora", 48000), "the session could not be made")
 local track = Session:new_audio_track (2, 2, nil, 1, "Verb", ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true):front ()
@@ -9,21 +10,13 @@ local processor = ARDOUR.LuaAPI.new_plugin (Session, uri, ARDOUR.PluginType.LV2,
 assert (not processor:isnil (), "Ardour does not find the plug-in")
 assert (track:add_processor_by_index (processor, 0, nil, true) == 0, "the plug-in could not be added")
 
-local plugin = processor:to_insert ():plugin (0)
-local function controlNamed (wanted)
-  for j = 0, plugin:parameter_count () - 1 do
-    if plugin:parameter_is_control (j) and plugin:parameter_is_input (j) and plugin:parameter_label (j) == wanted then return j end
-  end
-  error ("no control named " .. wanted)
-end
-
-local index = controlNamed (name)
+local index = controlNamed (processor, name)
 local list, events = ARDOUR.LuaAPI.plugin_automation (processor, index)
 events:add (Temporal.timepos_t (0), 10, false, false)
 events:add (Temporal.timepos_t (48000), 90, false, false)
 local control = processor:to_automatable ():automation_control (Evoral.Parameter (ARDOUR.AutomationType.PluginAutomation, 0, index), false)
 control:set_automation_state (ARDOUR.AutoState.Play)
-ARDOUR.LuaAPI.set_processor_param (processor, controlNamed ("Decay"), 7)
+ARDOUR.LuaAPI.set_processor_param (processor, controlNamed (processor, "Decay"), 7)
 
 Session:save_state ("", false, false, false, false, false)
 close_session ()
