@@ -35,10 +35,10 @@ public:
     // Message thread: tells the parameters' listeners of the ports' moves.
     void announceMoves() { writer.announce(); }
 
-    // After a state restore: ports never read before are taken as they stand
-    // at the next block, without overriding the restored parameters (a host
-    // loading a session sets its ports before the first block, and ports
-    // saved by the JUCE-built plug-in, which had none, stand at their defaults).
+    // After restoring a session of the earlier, JUCE-built plug-in, which had
+    // no parameter ports: ports never read before are taken as they stand at
+    // the next block, without overriding the restored parameters (they stand
+    // at their defaults).
     void keepRestoredState() noexcept { restored = true; }
 
 private:

@@ -17,18 +17,10 @@ desktop=$(desktop-file-validate "$unpacked"/usr/share/applications/*.desktop 2>&
     { echo "$desktop" >&2; exit 1; }
 echo "desktop-file-validate: no error, warning or hint"
 appstreamcli validate --no-net --pedantic "$unpacked"/usr/share/metainfo/*.metainfo.xml
-# Both bundles together, as a host sees them: the presets apply to the plug-in.
-# Allowed: lv2:portProperty on the choice and toggle parameters, which LV2
-# declares for ports only but JUCE's LV2 hosting reads (cmake/FinishLv2Bundle.cmake).
-lv2=$(lv2_validate "$unpacked"/usr/lib/lv2/Velmora.lv2/*.ttl "$unpacked"/usr/lib/lv2/Velmora-presets.lv2/*.ttl 2>&1 |
-      grep -v '^Skipping file ' || true)
+# The plug-in and its presets, as a host sees them: no error and no warning.
+lv2=$(lv2_validate "$unpacked"/usr/lib/lv2/Velmora.lv2/*.ttl 2>&1 | grep -v '^Skipping file ' || true)
 echo "lv2_validate: ${lv2##*$'\n'}"
-unexpected=$(awk '/^(error|warning)/ { if (entry != "") print entry; entry = $0; next }
-                  /^ / && entry != "" { entry = entry " " $1; next }
-                  { if (entry != "") print entry; entry = "" }
-                  END { if (entry != "") print entry }' <<< "$lv2" |
-             grep -v 'Subject not in domain <http://lv2plug.in/ns/lv2core#Port> [^ ]* http://lv2plug.in/ns/lv2core#portProperty ' || true)
-if [ -n "$unexpected" ]; then
+if grep -qE '^(error|warning)' <<< "$lv2"; then
     echo "$lv2" >&2
     exit 1
 fi

@@ -46,12 +46,12 @@ mkdir -p "$stage/DEBIAN" "$stage/usr/bin" "$stage/usr/lib/vst3" "$stage/usr/lib/
     "$stage/usr/share/doc/velmora" "$stage/usr/share/man/man1" "$stage/usr/share/applications" \
     "$stage/usr/share/metainfo" "$stage/usr/share/icons/hicolor/scalable/apps"
 cp -R "$artefacts/VST3/Velmora.vst3" "$stage/usr/lib/vst3/"
-cp -R "$artefacts/LV2/Velmora.lv2" "$artefacts/LV2/Velmora-presets.lv2" "$stage/usr/lib/lv2/"
+cp -R "$build/lv2/Velmora.lv2" "$stage/usr/lib/lv2/"
 cp "$build"/presets/vst3/*.vstpreset "$stage/$vst3_presets/"
 install -m 755 "$artefacts/Standalone/Velmora" "$stage/usr/bin/velmora"
 install -m 755 "$build/tools/velmora_render" "$stage/usr/bin/velmora-render"
 vst3_binary=$(cd "$stage" && echo usr/lib/vst3/Velmora.vst3/Contents/*-linux/Velmora.so)
-binaries=("$stage/usr/bin/velmora" "$stage/usr/bin/velmora-render" "$stage/$vst3_binary" "$stage/usr/lib/lv2/Velmora.lv2/libVelmora.so")
+binaries=("$stage/usr/bin/velmora" "$stage/usr/bin/velmora-render" "$stage/$vst3_binary" "$stage/usr/lib/lv2/Velmora.lv2/Velmora.so")
 "$(dpkg-architecture -a "$arch" -qDEB_HOST_GNU_TYPE 2>/dev/null)-strip" --strip-unneeded --remove-section=.comment --remove-section=.note "${binaries[@]}"
 
 fill() { sed -e "s|@WEB_HOST@|$web_host|g" "$1"; }
@@ -142,8 +142,8 @@ dpkg-deb --root-owner-group --build "$stage" "$deb" > /dev/null
 # Every file where it belongs, and nothing elsewhere.
 contents=$(dpkg-deb --contents "$deb" | sed -E 's/^([^ ]+ +){5}//')
 expected=(./usr/bin/velmora ./usr/bin/velmora-render "./$vst3_binary"
-          ./usr/lib/lv2/Velmora.lv2/libVelmora.so ./usr/lib/lv2/Velmora.lv2/manifest.ttl ./usr/lib/lv2/Velmora.lv2/dsp.ttl
-          ./usr/lib/lv2/Velmora-presets.lv2/manifest.ttl ./usr/share/doc/velmora/copyright
+          ./usr/lib/lv2/Velmora.lv2/Velmora.so ./usr/lib/lv2/Velmora.lv2/manifest.ttl ./usr/lib/lv2/Velmora.lv2/velmora.ttl
+          ./usr/share/doc/velmora/copyright
           ./usr/share/doc/velmora/changelog.gz ./usr/share/man/man1/velmora.1.gz ./usr/share/man/man1/velmora-render.1.gz
           "./usr/share/applications/$app_id.desktop" "./usr/share/metainfo/$app_id.metainfo.xml"
           "./usr/share/icons/hicolor/scalable/apps/$app_id.svg")
@@ -157,7 +157,7 @@ for file in "${expected[@]}"; do
     grep -qxF "$file" <<< "$contents" || { echo "package: $file missing from $deb" >&2; exit 1; }
 done
 if stray=$(grep -v -e '/$' -e '^./usr/bin/' -e '^./usr/lib/vst3/Velmora.vst3/' -e '^./usr/lib/lv2/Velmora.lv2/' \
-               -e '^./usr/lib/lv2/Velmora-presets.lv2/' -e "^./$vst3_presets/" -e '^./usr/share/doc/velmora/' \
+               -e "^./$vst3_presets/" -e '^./usr/share/doc/velmora/' \
                -e '^./usr/share/man/man1/velmora' -e "^./usr/share/applications/$app_id.desktop$" \
                -e "^./usr/share/metainfo/$app_id.metainfo.xml$" -e "^./usr/share/icons/hicolor/[^/]*/apps/$app_id\.\(png\|svg\)$" \
                <<< "$contents"); then

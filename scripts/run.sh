@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds the plug-in, installs the VST3 into ~/.vst3 and the
-# LV2 into ~/.lv2 (each with the factory presets) and renders a demo through the
+# LV2 into ~/.lv2 (each with the factory presets; the LV2's are in its bundle) and renders a demo through the
 # installed VST3 into out/velmora-demo.wav.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,8 +16,9 @@ install_copy() { # source folder, destination folder
     echo "installed $2/$(basename "$1")"
 }
 install_copy "$artefacts/VST3/Velmora.vst3" "$HOME/.vst3"
-install_copy "$artefacts/LV2/Velmora.lv2" "$HOME/.lv2"
-install_copy "$artefacts/LV2/Velmora-presets.lv2" "$HOME/.lv2"
+install_copy build/lv2/Velmora.lv2 "$HOME/.lv2"
+# Earlier versions put the LV2 presets in a bundle of their own; they are in the plug-in's now.
+rm -rf "$HOME/.lv2/Velmora-presets.lv2"
 presets="$HOME/.vst3/presets/Vantel/Velmora"
 mkdir -p "$presets"
 cp build/presets/vst3/*.vstpreset "$presets/"

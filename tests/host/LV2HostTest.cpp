@@ -3,6 +3,7 @@
 #include "tests/support/HostedRender.h"
 #include "tests/support/PluginHost.h"
 
+#include "parameters/ParameterTable.h"
 #include "presets/FactoryPresets.h"
 
 #include <cmath>
@@ -64,8 +65,8 @@ TEST_F (LV2HostTest, ParametersMatchTheVst3sNamesRangesAndChoices)
     auto viaVst3 = vst3.load (sampleRate);
     ASSERT_NE (viaLv2, nullptr);
     ASSERT_NE (viaVst3, nullptr);
-    // Each wrapper adds a bypass to ours.
-    EXPECT_EQ (viaLv2->getParameters().size(), viaVst3->getParameters().size());
+    // Each format adds a bypass to ours; the LV2 also has CLEAR as a port.
+    EXPECT_EQ (viaLv2->getParameters().size(), viaVst3->getParameters().size() + 1);
 
     const VelmoraProcessor reference;
     for (auto* parameter : reference.getParameters())
@@ -116,11 +117,19 @@ TEST_F (LV2HostTest, RendersTheSameAudioAsTheVst3)
         auto viaVst3 = vst3.load (sampleRate);
         ASSERT_NE (viaLv2, nullptr);
         ASSERT_NE (viaVst3, nullptr);
+        // JUCE's LV2 hosting makes the plug-in anew in prepareToPlay, from a state
+        // whose port values are those its ports last held: parameters are set
+        // once it is prepared, and reach the ports with a block.
+        viaLv2->prepareToPlay (sampleRate, 512);
         for (const auto& s : settings[c])
         {
             velmora::test::setPlainValue (*viaLv2, s.id, s.plain);
             velmora::test::setPlainValue (*viaVst3, s.id, s.plain);
         }
+        juce::AudioBuffer<float> silence (2, 512);
+        silence.clear();
+        juce::MidiBuffer noMidi;
+        viaLv2->processBlock (silence, noMidi);
         const auto a = velmora::test::renderThrough (*viaLv2, input, sampleRate);
         const auto b = velmora::test::renderThrough (*viaVst3, input, sampleRate);
 
@@ -156,21 +165,37 @@ TEST_F (LV2HostTest, StateSavedFromOneInstanceRestoresIntoAnother)
     juce::MemoryBlock state;
     first->getStateInformation (state);
     second->setStateInformation (state.getData(), (int) state.getSize());
-    velmora::test::renderThrough (*second, juce::AudioBuffer<float> (2, 512), sampleRate, 0.0);
-    for (const auto& c : changes)
-        EXPECT_NEAR (velmora::test::plainValue (*second, c.id), c.plain, 1.0e-3f) << c.id;
+
+    // JUCE's hosting restores the plug-in's state but leaves its own port
+    // values where they were: the restored settings must hold against them,
+    // so both instances sound alike, each channel to the sample.
+    const auto input = velmora::test::burstAndChord (sampleRate, 1.5);
+    const auto a = velmora::test::renderThrough (*first, input, sampleRate);
+    const auto b = velmora::test::renderThrough (*second, input, sampleRate);
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        float difference = 0.0f, energy = 0.0f;
+        for (int i = 0; i < input.getNumSamples(); ++i)
+        {
+            difference = std::max (difference, std::abs (a.getSample (ch, i) - b.getSample (ch, i)));
+            energy += b.getSample (ch, i) * b.getSample (ch, i);
+        }
+        EXPECT_GT (energy, 1.0f) << ch;
+        EXPECT_EQ (difference, 0.0f) << ch;
+    }
 }
 
-// lilv reads the bundle as any LV2 host does: the ports JUCE's wrapper
-// declares (audio, the atom ports carrying the parameters, latency,
-// free-wheeling, enabled) and the factory presets beside it.
+// lilv reads the bundle as any LV2 host does: a control port per parameter,
+// CLEAR, the bypass, free-wheeling and stereo audio, and the factory presets.
 TEST_F (LV2HostTest, LilvListsThePortsAndPresets)
 {
     const auto info = lilvTool ("lv2info", { JucePlugin_LV2URI });
     ASSERT_TRUE (info.contains ("Name:              Velmora")) << info;
-    for (const auto* symbol : { "audio_in_1", "audio_in_2", "audio_out_1", "audio_out_2", "in", "out", "latency",
-                                "freeWheeling", "enabled" })
-        EXPECT_TRUE (info.contains ("Symbol:      " + juce::String (symbol) + "\n")) << symbol;
+    juce::StringArray symbols { "in_l", "in_r", "out_l", "out_r", "clear", "freeWheeling", "enabled" };
+    for (const auto& entry : Parameters::table())
+        symbols.add (entry.id);
+    for (const auto& symbol : symbols)
+        EXPECT_TRUE (info.contains ("Symbol:      " + symbol + "\n")) << symbol;
     for (const auto& preset : velmora::factoryPresets())
         EXPECT_TRUE (info.contains (preset.name)) << preset.name;
 }

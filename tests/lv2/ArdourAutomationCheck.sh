@@ -20,7 +20,7 @@ stop_jack() {
 }
 trap 'stop_jack; rm -rf "$work"' EXIT
 
-# Ardour stops the JACK server when it closes: each step gets a fresh one.
+# Each Ardour run gets a server of its own, stopped when it is done.
 export JACK_NO_START_SERVER=1 JACK_DEFAULT_SERVER="$server" LV2_PATH="$lv2_path" HOME="$work/home"
 mkdir -p "$HOME"
 in_ardour() {
@@ -39,9 +39,13 @@ point 48000 90
 playing true
 port at 0.75 s 70
 decay 7"
+# Run in this shell, not a command substitution's, so that the trap stops the last server.
 for attempt in 1 2 3; do
     rm -rf "$work/session"
-    output=$(in_ardour "$here/ardour/MakeSession.lua" "$work/session" "$uri" Mix; in_ardour "$here/ardour/CheckSession.lua" "$work/session" Mix)
+    in_ardour "$here/ardour/MakeSession.lua" "$work/session" "$uri" Mix > "$work/output"
+    in_ardour "$here/ardour/CheckSession.lua" "$work/session" Mix >> "$work/output"
+    stop_jack
+    output=$(cat "$work/output")
     if [ "$output" = "$expected" ]; then
         exit 0
     fi

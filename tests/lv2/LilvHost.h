@@ -66,7 +66,7 @@ private:
 class Lv2World
 {
 public:
-    static juce::File bundle() { return juce::File (VELMORA_LV2_PORTS_BUNDLE); }
+    static juce::File bundle() { return juce::File (VELMORA_LV2_BUNDLE); }
 
     Lv2World()
     {

@@ -2,10 +2,15 @@
 // saved states, and states that must change nothing.
 
 #include "tests/lv2/LilvHost.h"
+#include "tests/support/HostedRender.h"
 #include "tests/support/HostileStates.h"
+#include "tests/support/PluginHost.h"
+#include "tests/support/VstPresetChunks.h"
 
+#include "hosting/VstPresetLoader.h"
 #include "lv2/StateText.h"
 #include "presets/FactoryPresets.h"
+#include "presets/PresetFiles.h"
 #include "state/PresetProperties.h"
 
 #include <lv2/atom/atom.h>
@@ -63,9 +68,10 @@ TEST_F (Lv2StateTest, SnapshotRestoresIntoAnotherInstance)
     lilv_state_free (snapshot);
 }
 
-// A session of the JUCE-built plug-in has its state and no port values: restored
-// before the first block, it holds against ports standing at their defaults,
-// under either key, until the host moves a port.
+// A session of the earlier, JUCE-built plug-in has its state and no port
+// values: restored before the first block, it holds against ports standing at
+// their defaults until the host moves a port. A state under our own key comes
+// with its port values, so there the host's ports are what counts.
 TEST_F (Lv2StateTest, StateRestoredBeforeTheFirstBlockHoldsAgainstDefaultPorts)
 {
     const auto& preset = somePreset();
@@ -75,12 +81,14 @@ TEST_F (Lv2StateTest, StateRestoredBeforeTheFirstBlockHoldsAgainstDefaultPorts)
         const char* what;
         juce::String key;
         juce::MemoryBlock value;
+        bool holds;
     };
     const Case cases[] {
-        { "JUCE's key", lv2::legacyStateKey, textBlock (blob.toBase64Encoding()) },
-        { "own key", lv2::stateKey, textBlock (lv2::stateText (blob)) },
+        { "JUCE's key", lv2::legacyStateKey, textBlock (blob.toBase64Encoding()), true },
+        { "own key", lv2::stateKey, textBlock (lv2::stateText (blob)), false },
     };
-    const float presetDecay = preset.valueOr (Parameters::Handle::decay, 0.0f);
+    const auto value = [&preset] (Parameters::Handle handle, bool fromPreset)
+    { return fromPreset ? preset.valueOr (handle, 0.0f) : Parameters::entry (handle).defaultValue; };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
@@ -89,13 +97,13 @@ TEST_F (Lv2StateTest, StateRestoredBeforeTheFirstBlockHoldsAgainstDefaultPorts)
         EXPECT_EQ (plugin.restoreProperty (c.key, LV2_ATOM__String, c.value), LV2_STATE_SUCCESS);
         plugin.activate();
         plugin.runSilence();
-        EXPECT_EQ (plugin.savedValue ("decay"), presetDecay);
-        EXPECT_EQ (plugin.savedValue ("mix"), preset.valueOr (Parameters::Handle::mix, 0.0f));
+        EXPECT_EQ (plugin.savedValue ("decay"), value (Parameters::Handle::decay, c.holds));
+        EXPECT_EQ (plugin.savedValue ("mix"), value (Parameters::Handle::mix, c.holds));
 
         plugin.control ("decay") = 2.0f;
         plugin.runSilence();
         EXPECT_EQ (plugin.savedValue ("decay"), 2.0f);
-        EXPECT_EQ (plugin.savedValue ("mix"), preset.valueOr (Parameters::Handle::mix, 0.0f));
+        EXPECT_EQ (plugin.savedValue ("mix"), value (Parameters::Handle::mix, c.holds));
     }
 }
 
@@ -160,5 +168,40 @@ TEST_F (Lv2StateTest, DamagedOrForeignStatesChangeNothing)
         plugin.restoreProperty (c.key, c.type, c.value);
         plugin.runSilence();
         EXPECT_EQ (plugin.savedText(), before);
+    }
+}
+
+// A DAW cannot move a project's plug-in state between formats, but the VST3
+// and the LV2 carry the same processor state: taken from one format's saved
+// state and handed to the other's, it restores the settings.
+TEST_F (Lv2StateTest, ProcessorStateMovesBetweenFormats)
+{
+    struct Setting { const char* id; float plain; };
+    const Setting settings[] { { "decay", 11.5f }, { "mix", 42.0f }, { "pitch", 0.0f }, { "shifter", 1.0f }, { "lowCut", 300.0f },
+                               { "freezeMode", 1.0f }, { "width", 140.0f } };
+    PluginHost vst3;
+
+    auto fromVst3 = vst3.load (Lv2Instance::sampleRate);
+    ASSERT_NE (fromVst3, nullptr);
+    for (const auto& s : settings)
+        setPlainValue (*fromVst3, s.id, s.plain);
+    const auto vst3State = vstPresetChunk (vstPresetOf (*fromVst3), "Comp");
+    Lv2Instance intoLv2 (world);
+    ASSERT_EQ (intoLv2.restoreProperty (lv2::stateKey, LV2_ATOM__String, textBlock (lv2::stateText (vst3State))), LV2_STATE_SUCCESS);
+    intoLv2.runSilence();
+
+    Lv2Instance fromLv2 (world);
+    for (const auto& s : settings)
+        fromLv2.control (s.id) = s.plain;
+    fromLv2.runSilence();
+    const auto text = fromLv2.savedText();
+    auto intoVst3 = vst3.load (Lv2Instance::sampleRate);
+    ASSERT_NE (intoVst3, nullptr);
+    ASSERT_TRUE (velmora::loadVstPreset (*intoVst3, velmora::vstPresetFile (lv2::stateBlob (text.toRawUTF8(), text.getNumBytesAsUTF8()), "moved")));
+
+    for (const auto& s : settings)
+    {
+        EXPECT_NEAR (intoLv2.savedValue (s.id), s.plain, 1.0e-3f) << s.id << " VST3 -> LV2";
+        EXPECT_NEAR (plainValue (*intoVst3, s.id), s.plain, 1.0e-3f) << s.id << " LV2 -> VST3";
     }
 }

@@ -2,6 +2,7 @@
 
 #include "tests/support/HostedRender.h"
 #include "tests/support/PluginHost.h"
+#include "tests/support/VstPresetChunks.h"
 
 #include "presets/FactoryPresets.h"
 #include "hosting/VstPresetLoader.h"
@@ -18,6 +19,7 @@ namespace
 using velmora::FactoryPreset;
 using velmora::test::LV2PluginHost;
 using velmora::test::PluginHost;
+using velmora::test::vstPresetChunk;
 
 constexpr double sampleRate = 48000.0;
 
@@ -129,63 +131,6 @@ juce::AudioBuffer<float> tone (double hz, double toneSeconds, double seconds)
         for (int ch = 0; ch < 2; ++ch)
             input.setSample (ch, i, (float) (0.4 * std::sin (2.0 * juce::MathConstants<double>::pi * hz * i / sampleRate)));
     return input;
-}
-
-// A chunk of a .vstpreset file by its ID, from the chunk list (ID, offset, size per entry).
-juce::MemoryBlock vstPresetChunk (const juce::MemoryBlock& file, const char* id)
-{
-    const auto* bytes = static_cast<const char*> (file.getData());
-    if (file.getSize() < 48)
-        return {};
-    const auto list = (size_t) juce::ByteOrder::littleEndianInt64 (bytes + 40);
-    if (list + 8 > file.getSize() || juce::String (bytes + list, 4) != "List")
-        return {};
-    const auto count = (size_t) juce::ByteOrder::littleEndianInt (bytes + list + 4);
-    for (size_t i = 0; i < count && list + 8 + 20 * (i + 1) <= file.getSize(); ++i)
-    {
-        const auto* entry = bytes + list + 8 + 20 * i;
-        const auto offset = (size_t) juce::ByteOrder::littleEndianInt64 (entry + 4);
-        const auto size = (size_t) juce::ByteOrder::littleEndianInt64 (entry + 12);
-        if (juce::String (entry, 4) == id && offset + size <= file.getSize())
-            return { bytes + offset, size };
-    }
-    return {};
-}
-
-// The processor state inside a state string of JUCE's LV2 hosting, and the
-// same string carrying another processor state.
-juce::Range<int> lv2StateLiteral (const juce::String& turtle)
-{
-    const int key = turtle.indexOf (":StateString>");
-    const int start = turtle.indexOfChar (key, '"') + 1;
-    return { start, turtle.indexOfChar (start, '"') };
-}
-
-juce::MemoryBlock processorStateFromLv2 (const juce::MemoryBlock& lv2State)
-{
-    const auto turtle = lv2State.toString();
-    juce::MemoryBlock state;
-    state.fromBase64Encoding (turtle.substring (lv2StateLiteral (turtle).getStart(), lv2StateLiteral (turtle).getEnd()));
-    return state;
-}
-
-juce::MemoryBlock lv2StateWith (const juce::MemoryBlock& lv2State, const juce::MemoryBlock& processorState)
-{
-    const auto turtle = lv2State.toString();
-    const auto literal = lv2StateLiteral (turtle);
-    const auto replaced = turtle.replaceSection (literal.getStart(), literal.getLength(), processorState.toBase64Encoding());
-    return { replaced.toRawUTF8(), replaced.getNumBytesAsUTF8() };
-}
-
-juce::MemoryBlock vstPresetOf (juce::AudioPluginInstance& plugin)
-{
-    struct Visitor : juce::ExtensionsVisitor
-    {
-        juce::MemoryBlock preset;
-        void visitVST3Client (const VST3Client& client) override { preset = client.getPreset(); }
-    } visitor;
-    plugin.getExtensions (visitor);
-    return visitor.preset;
 }
 
 bool allFinite (const juce::AudioBuffer<float>& audio)
@@ -369,47 +314,5 @@ TEST_F (PresetTest, EveryPresetsTailMatchesItsPurpose)
             std::cout << "[ duck     ] " << preset.name << ": " << juce::String (reduction, 1) << " dB down under a held chord\n";
             EXPECT_GT (reduction, 6.0);
         }
-    }
-}
-
-// A DAW cannot move a project's plug-in state between formats, but both
-// wrappers carry the same processor state: taken from one format's saved
-// state and handed to the other's, it restores the settings.
-TEST_F (PresetTest, ProcessorStateMovesBetweenFormats)
-{
-    struct Setting { const char* id; float plain; };
-    const Setting settings[] { { "decay", 11.5f }, { "mix", 42.0f }, { "pitch", 0.0f }, { "shifter", 1.0f }, { "lowCut", 300.0f },
-                               { "freezeMode", 1.0f }, { "width", 140.0f } };
-    const auto silentBlock = juce::AudioBuffer<float> (2, 512);
-
-    auto fromVst3 = vst3.load (sampleRate);
-    auto intoLv2 = lv2.load (sampleRate);
-    ASSERT_NE (fromVst3, nullptr);
-    ASSERT_NE (intoLv2, nullptr);
-    for (const auto& s : settings)
-        velmora::test::setPlainValue (*fromVst3, s.id, s.plain);
-    juce::MemoryBlock lv2State;
-    intoLv2->getStateInformation (lv2State);
-    const auto vst3State = vstPresetChunk (vstPresetOf (*fromVst3), "Comp");
-    ASSERT_GT (vst3State.getSize(), 8u);
-    const auto moved = lv2StateWith (lv2State, vst3State);
-    intoLv2->setStateInformation (moved.getData(), (int) moved.getSize());
-    velmora::test::renderThrough (*intoLv2, silentBlock, sampleRate, 0.0);
-
-    auto fromLv2 = lv2.load (sampleRate);
-    auto intoVst3 = vst3.load (sampleRate);
-    ASSERT_NE (fromLv2, nullptr);
-    ASSERT_NE (intoVst3, nullptr);
-    for (const auto& s : settings)
-        velmora::test::setPlainValue (*fromLv2, s.id, s.plain);
-    velmora::test::renderThrough (*fromLv2, silentBlock, sampleRate, 0.0);
-    juce::MemoryBlock savedByLv2;
-    fromLv2->getStateInformation (savedByLv2);
-    ASSERT_TRUE (velmora::loadVstPreset (*intoVst3, velmora::vstPresetFile (processorStateFromLv2 (savedByLv2), "moved")));
-
-    for (const auto& s : settings)
-    {
-        EXPECT_NEAR (velmora::test::plainValue (*intoLv2, s.id), s.plain, 1.0e-3f) << s.id << " VST3 -> LV2";
-        EXPECT_NEAR (velmora::test::plainValue (*intoVst3, s.id), s.plain, 1.0e-3f) << s.id << " LV2 -> VST3";
     }
 }

@@ -23,15 +23,15 @@ inline bool mapsLinearly (juce::AudioPluginInstance& plugin)
 }
 
 // The hosted parameter with this ID: JUCE's VST3 hosting keeps the plug-in's
-// order; its LV2 hosting has its own order and names each parameter after its
-// property URI, "des:<plug-in URI>:<ID>".
+// order; its LV2 hosting names each parameter after its control port's
+// symbol, "sym:<ID>".
 inline juce::AudioProcessorParameter* hostedParameter (juce::AudioPluginInstance& plugin, const juce::String& parameterId)
 {
     if (! mapsLinearly (plugin))
         return plugin.getParameters()[referenceParameter (parameterId)->getParameterIndex()];
     for (auto* parameter : plugin.getParameters())
         if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter))
-            if (hosted->getParameterID() == "des:" JucePlugin_LV2URI ":" + parameterId)
+            if (hosted->getParameterID() == "sym:" + parameterId)
                 return parameter;
     return nullptr;
 }

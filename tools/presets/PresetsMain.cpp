@@ -1,13 +1,10 @@
-// Writes the factory presets as files hosts read, from the table in
-// presets/FactoryPresets.cpp, after checking the table against the
-// parameter table.
+// Writes the factory presets as the files VST3 hosts read, from the table in
+// presets/FactoryPresets.cpp, after checking the table against the parameter
+// table: one "<name>.vstpreset" per preset. (The LV2 bundle's presets are
+// written with its other TTL files, by tools/lv2ttl.)
 //
-//   velmora_presets --vst3 folder --lv2 Velmora.lv2
-//
-// The VST3 folder gets one "<name>.vstpreset" per preset; the LV2 preset
-// bundle beside the given plug-in bundle gets manifest.ttl and one .ttl per preset.
+//   velmora_presets --vst3 folder
 
-#include "hosting/Lv2PresetBundle.h"
 #include "presets/FactoryPresets.h"
 #include "presets/PresetFiles.h"
 #include "processor/VelmoraProcessor.h"
@@ -35,19 +32,17 @@ bool recreateFolder (const juce::File& folder)
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
-    juce::File vst3Folder, lv2Bundle;
+    juce::File vst3Folder;
     for (int i = 1; i + 1 < argc; i += 2)
     {
         const juce::String option (argv[i]);
         const auto path = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argv[i + 1]));
         if (option == "--vst3")
             vst3Folder = path;
-        else if (option == "--lv2")
-            lv2Bundle = path.getSiblingFile (velmora::lv2PresetBundleName);
     }
-    if (vst3Folder == juce::File() || lv2Bundle == juce::File())
+    if (vst3Folder == juce::File())
     {
-        std::cerr << "usage: velmora_presets --vst3 folder --lv2 Velmora.lv2\n";
+        std::cerr << "usage: velmora_presets --vst3 folder\n";
         return 1;
     }
 
@@ -58,9 +53,9 @@ int main (int argc, char** argv)
         return 1;
     }
 
-    if (! recreateFolder (vst3Folder) || ! recreateFolder (lv2Bundle))
+    if (! recreateFolder (vst3Folder))
     {
-        std::cerr << "velmora_presets: error: cannot create the output folders\n";
+        std::cerr << "velmora_presets: error: cannot create the output folder\n";
         return 1;
     }
     for (const auto& preset : velmora::factoryPresets())
@@ -69,11 +64,6 @@ int main (int argc, char** argv)
         if (! writeFile (vst3Folder.getChildFile (juce::String (preset.name) + ".vstpreset"), file.getData(), file.getSize()))
             return 1;
     }
-    for (const auto& [name, text] : velmora::lv2PresetBundle())
-        if (! writeFile (lv2Bundle.getChildFile (name), text.toRawUTF8(), text.getNumBytesAsUTF8()))
-            return 1;
-
-    std::cout << "wrote " << velmora::factoryPresets().size() << " presets into " << vst3Folder.getFullPathName()
-              << " and " << lv2Bundle.getFullPathName() << "\n";
+    std::cout << "wrote " << velmora::factoryPresets().size() << " presets into " << vst3Folder.getFullPathName() << "\n";
     return 0;
 }
