@@ -107,7 +107,7 @@ void EditorUi::hostResized (int width, int height)
         // The design's aspect ratio, within the editor's limits.
         const int fitting = std::min (width, height * VelmoraEditor::designWidth / VelmoraEditor::designHeight);
         const int w = std::clamp (fitting, VelmoraEditor::minimumWidth, VelmoraEditor::maximumWidth);
-        editor->setSize (w, w * VelmoraEditor::designHeight / VelmoraEditor::designWidth);
+        editor->setSize (w, juce::roundToInt ((double) w * VelmoraEditor::designHeight / VelmoraEditor::designWidth));
     });
 }
 

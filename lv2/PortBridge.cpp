@@ -50,10 +50,11 @@ void PortBridge::portChanged (uint32_t port, float value)
     hostValues[i].store (plain);
     ownWrite[i].store (false);
     // The host's thread never waits for JUCE's: the parameter follows later,
-    // before anything queued after it (cleanup among them).
-    juce::MessageManager::callAsync ([this, i, plain] {
+    // before anything queued after it (cleanup among them), to the host's
+    // latest value, so that a burst of events never sets a stale one.
+    juce::MessageManager::callAsync ([this, i] {
         auto& parameter = *parameters[i];
-        const float normalised = parameter.convertTo0to1 (plain);
+        const float normalised = parameter.convertTo0to1 (hostValues[i].load());
         if (std::abs (parameter.getValue() - normalised) > sameValue)
             parameter.setValueNotifyingHost (normalised);
     });
