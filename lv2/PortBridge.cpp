@@ -55,8 +55,12 @@ void PortBridge::portChanged (uint32_t port, float value)
     juce::MessageManager::callAsync ([this, i] {
         auto& parameter = *parameters[i];
         const float normalised = parameter.convertTo0to1 (hostValues[i].load());
-        if (std::abs (parameter.getValue() - normalised) > sameValue)
-            parameter.setValueNotifyingHost (normalised);
+        if (std::abs (parameter.getValue() - normalised) <= sameValue)
+            return;
+        // The host may have sent a newer value meanwhile: what is set here is
+        // the host's all the same, and never written back.
+        const juce::ScopedValueSetter<int> applying (applyingHostValue, (int) i);
+        parameter.setValueNotifyingHost (normalised);
     });
 }
 
@@ -104,7 +108,10 @@ bool PortBridge::portHolds (size_t i, float normalised) const noexcept
 void PortBridge::parameterValueChanged (int parameterIndex, float normalised)
 {
     const int i = tableIndexOf (parameterIndex);
-    if (i < 0 || portHolds ((size_t) i, normalised))
+    if (i < 0)
+        return;
+    const bool fromHost = i == applyingHostValue && juce::MessageManager::existsAndIsCurrentThread();
+    if (fromHost || portHolds ((size_t) i, normalised))
         return;
     const float plain = parameters[(size_t) i]->convertFrom0to1 (normalised);
     hostValues[(size_t) i].store (plain);

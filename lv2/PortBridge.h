@@ -75,6 +75,8 @@ private:
     std::array<std::atomic<float>, Parameters::count> hostValues {};
     // Whether a write of ours went out since the host's last port event.
     std::array<std::atomic<bool>, Parameters::count> ownWrite {};
+    // Message thread: the parameter being set to the host's value, if any.
+    int applyingHostValue = -1;
     juce::Button* clearButton = nullptr;
 
     std::mutex queueLock;

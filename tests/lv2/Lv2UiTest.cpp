@@ -197,7 +197,8 @@ TEST_P (Lv2UiTest, PortEventMovesTheKnobWithoutEcho)
         return false;
     }));
     ui->pump (300);
-    EXPECT_TRUE (ui->writes.empty());
+    for (const auto& w : ui->writes)
+        ADD_FAILURE() << "echoed port " << w.port << " = " << w.value;
 
     drag (reference.dialOf (Handle::decay), reference.dialOf (Handle::decay) - juce::Point<int> (0, 10));
     ASSERT_FALSE (ui->writesTo (decay).empty());
