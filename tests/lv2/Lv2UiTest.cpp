@@ -8,6 +8,7 @@
 #include "lv2/PortBridge.h"
 
 #include "editor/VelmoraEditor.h"
+#include "presets/FactoryPresets.h"
 #include "processor/VelmoraProcessor.h"
 
 #include <dirent.h>
@@ -33,10 +34,23 @@ struct Reference
     VelmoraProcessor processor;
     VelmoraEditor editor { processor };
 
+    // A control's bounds in the editor, found by its ID at any depth.
     juce::Rectangle<int> boundsOf (const juce::String& id)
     {
-        auto* component = editor.getPanel().findChildWithID (id);
+        auto* component = find (editor, id);
         return component != nullptr ? editor.getLocalArea (component, component->getLocalBounds()) : juce::Rectangle<int>();
+    }
+
+    static juce::Component* find (juce::Component& parent, const juce::String& id)
+    {
+        for (auto* child : parent.getChildren())
+        {
+            if (child->getComponentID() == id)
+                return child;
+            if (auto* found = find (*child, id))
+                return found;
+        }
+        return nullptr;
     }
 
     // The dial of a knob: the knob above its value box.
@@ -221,6 +235,27 @@ TEST_P (Lv2UiTest, ClearAndFreezeGoThroughTheirPorts)
     EXPECT_EQ (ui->writesTo (freeze), (std::vector<float> { 1.0f, 0.0f }));
 }
 
+// A preset loaded from the preset bar reaches the host's ports: each changed
+// one written once, after which they hold a factory preset's values exactly.
+TEST_P (Lv2UiTest, PresetFromThePresetBarReachesThePorts)
+{
+    click (reference.boundsOf ("nextButton").getCentre());
+    ui->pump (200);
+    ASSERT_FALSE (ui->writes.empty());
+    for (uint32_t port = 0; port < (uint32_t) Parameters::count; ++port)
+        EXPECT_LE (ui->writesTo (port).size(), 1u) << Parameters::table()[port].id;
+
+    const auto holdsPreset = [this] (const velmora::FactoryPreset& preset) {
+        const auto values = velmora::factoryPresetValues (preset);
+        for (size_t i = 0; i < values.size(); ++i)
+            if (std::abs (values[i] - plugin.control ((uint32_t) i)) > 1.0e-4f * std::max (1.0f, std::abs (values[i])))
+                return false;
+        return true;
+    };
+    const auto& presets = velmora::factoryPresets();
+    EXPECT_TRUE (std::any_of (presets.begin(), presets.end(), holdsPreset));
+}
+
 // The host's size reaches the editor at the design's aspect ratio within its
 // limits (75 to 200 %), and the editor tells the host the size it took.
 TEST_P (Lv2UiTest, TakesTheHostsSizeWithinItsLimits)
@@ -320,6 +355,29 @@ std::string accessName (const ::testing::TestParamInfo<bool>& access)
 }
 
 INSTANTIATE_TEST_SUITE_P (Lv2Ui, Lv2UiTest, ::testing::Values (true, false), accessName);
+
+// What a host reads before it opens the UI: one X11 UI in the plug-in's own
+// library, asking for nothing but the window to live in.
+TEST (Lv2UiState, BundleDescribesOneX11UiInThePluginsLibrary)
+{
+    Lv2World world;
+    auto* uis = lilv_plugin_get_uis (world.plugin);
+    ASSERT_EQ (lilv_uis_size (uis), 1u);
+    const auto* ui = lilv_uis_get (uis, lilv_uis_begin (uis));
+    EXPECT_EQ (juce::String (lilv_node_as_uri (lilv_ui_get_uri (ui))), velmora::lv2::uiUri);
+    auto* x11 = world.node (LV2_UI__X11UI);
+    EXPECT_TRUE (lilv_ui_is_a (ui, x11));
+    lilv_node_free (x11);
+    EXPECT_EQ (juce::String (lilv_node_as_uri (lilv_ui_get_binary_uri (ui))), juce::String (lilv_node_as_uri (lilv_plugin_get_library_uri (world.plugin))));
+
+    auto* required = world.node (LV2_CORE__requiredFeature);
+    auto* features = lilv_world_find_nodes (world.world, lilv_ui_get_uri (ui), required, nullptr);
+    ASSERT_EQ (lilv_nodes_size (features), 1u);
+    EXPECT_STREQ (lilv_node_as_uri (lilv_nodes_get_first (features)), LV2_UI__parent);
+    lilv_nodes_free (features);
+    lilv_node_free (required);
+    lilv_uis_free (uis);
+}
 
 // A state restored into the plug-in while the editor shows it reaches the
 // host's ports, each changed one once, so that they follow it.
