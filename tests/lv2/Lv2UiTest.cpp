@@ -13,7 +13,10 @@
 
 #include <dirent.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <future>
 
 namespace
