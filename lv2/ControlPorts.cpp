@@ -10,7 +10,8 @@ namespace velmora::lv2
 {
 ControlPorts::ControlPorts (VelmoraProcessor& owner) : processor (owner), writer (owner.apvts)
 {
-    lastValues.fill (std::numeric_limits<float>::quiet_NaN());
+    for (auto& value : lastValues)
+        value.store (std::numeric_limits<float>::quiet_NaN(), std::memory_order_relaxed);
 }
 
 bool ControlPorts::connect (uint32_t index, const float* data) noexcept
@@ -52,10 +53,10 @@ void ControlPorts::readParameters() noexcept
         if (port == nullptr || ! std::isfinite (*port))
             continue;
         const float value = table[i].range.clamp (*port);
-        const float last = lastValues[i];
+        const float last = lastValues[i].load (std::memory_order_relaxed);
         if (value == last)
             continue;
-        lastValues[i] = value;
+        lastValues[i].store (value, std::memory_order_relaxed);
         if (! (restored && std::isnan (last)))
             writer.set (Parameters::handleAt (i), value);
     }

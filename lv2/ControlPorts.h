@@ -4,6 +4,7 @@
 #include "parameters/ParameterTable.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 
 class VelmoraProcessor;
@@ -35,6 +36,13 @@ public:
     // Message thread: tells the parameters' listeners of the ports' moves.
     void announceMoves() { writer.announce(); }
 
+    // Any thread: the value last read from a parameter's port (NaN before the
+    // first), so that the editor writes to the host only what the port lacks.
+    float lastRead (Parameters::Handle handle) const noexcept
+    {
+        return lastValues[Parameters::indexOf (handle)].load (std::memory_order_relaxed);
+    }
+
     // After restoring a session of the earlier, JUCE-built plug-in, which had
     // no parameter ports: ports never read before are taken as they stand at
     // the next block, without overriding the restored parameters (they stand
@@ -49,7 +57,7 @@ private:
     ParameterWriter writer;
     std::array<const float*, Parameters::count> parameterPorts {};
     // The last value read from each port; NaN before the first.
-    std::array<float, Parameters::count> lastValues {};
+    std::array<std::atomic<float>, Parameters::count> lastValues {};
     const float* clearPort = nullptr;
     const float* enabledPort = nullptr;
     const float* freeWheelingPort = nullptr;

@@ -34,6 +34,10 @@ public:
     LV2_State_Status save (LV2_State_Store_Function, LV2_State_Handle);
     LV2_State_Status restore (LV2_State_Retrieve_Function, LV2_State_Handle);
 
+    // For the editor, through the host's instance access.
+    VelmoraProcessor& getProcessor() noexcept { return *processor; }
+    const ControlPorts& controlPorts() const noexcept { return controls; }
+
 private:
     // The ports' moves reach the parameters' listeners a few times a second.
     struct Announcer : juce::Timer

@@ -120,6 +120,19 @@ juce::String modTerms()
     return terms;
 }
 
+// The editor (its kind and library are in the manifest, where hosts look
+// them up) embeds itself in the host's window. The host may tell it of its
+// size and take the editor's, call it while idle (its only moment to hand the
+// host its port writes) and give it the plug-in instance, whose processor
+// then drives the spectrum and the preset bar.
+juce::String ui()
+{
+    return iri (lv2::uiUri) + "\n"
+           "\tlv2:requiredFeature ui:parent ;\n"
+           "\tlv2:optionalFeature ui:resize , ui:idleInterface , ui:touch , <http://lv2plug.in/ns/ext/instance-access> ;\n"
+           "\tlv2:extensionData ui:idleInterface , ui:resize .\n\n";
+}
+
 juce::String plugin (const BundleFacts& facts)
 {
     return prefixes() + iri (lv2::pluginUri) + "\n"
@@ -135,7 +148,9 @@ juce::String plugin (const BundleFacts& facts)
            "\tlv2:requiredFeature urid:map ;\n"
            "\tlv2:optionalFeature lv2:hardRTCapable ;\n"
            "\tlv2:extensionData state:interface ;\n"
+           "\tui:ui " + iri (lv2::uiUri) + " ;\n"
            + ports() + "\n"
+           + ui()
            + iri (lv2::stateKey) + "\n"
            "\ta rdf:Property ;\n"
            "\trdfs:label \"state\" ;\n"
@@ -147,6 +162,10 @@ juce::String manifest (const BundleFacts& facts)
 {
     return prefixes() + iri (lv2::pluginUri) + "\n"
            "\ta lv2:Plugin ;\n"
+           "\tlv2:binary " + iri (facts.binary) + " ;\n"
+           "\trdfs:seeAlso " + iri (pluginTtl) + " .\n\n"
+           + iri (lv2::uiUri) + "\n"
+           "\ta ui:X11UI ;\n"
            "\tlv2:binary " + iri (facts.binary) + " ;\n"
            "\trdfs:seeAlso " + iri (pluginTtl) + " .\n\n"
            + presetManifestEntries();

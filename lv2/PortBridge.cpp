@@ -1,0 +1,146 @@
+#include "lv2/PortBridge.h"
+
+#include "lv2/ControlPorts.h"
+#include "lv2/PortLayout.h"
+#include "processor/VelmoraProcessor.h"
+
+#include <cmath>
+#include <limits>
+
+namespace velmora::lv2
+{
+namespace
+{
+// Closer than this in normalised travel is the same value: a plain value's
+// round trip through a skewed range is not exact.
+constexpr float sameValue = 1.0e-6f;
+} // namespace
+
+PortBridge::PortBridge (VelmoraProcessor& p, const ControlPorts* ports) : processor (p), pluginPorts (ports)
+{
+    for (size_t i = 0; i < parameters.size(); ++i)
+    {
+        parameters[i] = &Parameters::in (processor.apvts, Parameters::handleAt (i));
+        parameters[i]->addListener (this);
+        hostValues[i].store (std::numeric_limits<float>::quiet_NaN());
+        ownWrite[i].store (false);
+    }
+}
+
+PortBridge::~PortBridge()
+{
+    for (auto* parameter : parameters)
+        parameter->removeListener (this);
+    if (clearButton != nullptr)
+        clearButton->removeListener (this);
+}
+
+void PortBridge::watchClear (juce::Button& button)
+{
+    clearButton = &button;
+    button.addListener (this);
+}
+
+void PortBridge::portChanged (uint32_t port, float value)
+{
+    if (port >= (uint32_t) Parameters::count || ! std::isfinite (value))
+        return;
+    const auto i = (size_t) port;
+    const float plain = Parameters::table()[i].range.clamp (value);
+    hostValues[i].store (plain);
+    ownWrite[i].store (false);
+    // The host's thread never waits for JUCE's: the parameter follows later,
+    // before anything queued after it (cleanup among them), to the host's
+    // latest value, so that a burst of events never sets a stale one.
+    juce::MessageManager::callAsync ([this, i] {
+        auto& parameter = *parameters[i];
+        const float normalised = parameter.convertTo0to1 (hostValues[i].load());
+        if (std::abs (parameter.getValue() - normalised) <= sameValue)
+            return;
+        // The host may have sent a newer value meanwhile: what is set here is
+        // the host's all the same, and never written back.
+        const juce::ScopedValueSetter<int> applying (applyingHostValue, (int) i);
+        parameter.setValueNotifyingHost (normalised);
+    });
+}
+
+void PortBridge::deliver (LV2UI_Write_Function write, LV2UI_Controller controller, const LV2UI_Touch* touch)
+{
+    std::vector<Write> due;
+    {
+        const std::lock_guard<std::mutex> hold (queueLock);
+        due.swap (queued);
+    }
+    // The host is called without the lock: it may send port events back at once.
+    for (const auto& w : due)
+    {
+        if (w.kind == Write::Kind::value)
+            write (controller, w.port, sizeof (float), 0, &w.value);
+        else if (touch != nullptr)
+            touch->touch (touch->handle, w.port, w.kind == Write::Kind::grab);
+    }
+}
+
+int PortBridge::tableIndexOf (int parameterIndex) const noexcept
+{
+    for (size_t i = 0; i < parameters.size(); ++i)
+        if (parameters[i]->getParameterIndex() == parameterIndex)
+            return (int) i;
+    return -1;
+}
+
+// The host's last word on the port, or, until the host hears of a write of
+// ours, the value the plug-in itself last read from it (a move of the port
+// that reached the plug-in before its port event reached us).
+bool PortBridge::portHolds (size_t i, float normalised) const noexcept
+{
+    const auto& parameter = *parameters[i];
+    const auto holds = [&] (float plain) {
+        return ! std::isnan (plain) && std::abs (parameter.convertTo0to1 (plain) - normalised) <= sameValue;
+    };
+    if (holds (hostValues[i].load()))
+        return true;
+    return pluginPorts != nullptr && ! ownWrite[i].load() && holds (pluginPorts->lastRead (Parameters::handleAt (i)));
+}
+
+// Any thread: the editor, a preset and the message thread move parameters,
+// and a host restoring a state does so on its own thread.
+void PortBridge::parameterValueChanged (int parameterIndex, float normalised)
+{
+    const int i = tableIndexOf (parameterIndex);
+    if (i < 0)
+        return;
+    const bool fromHost = i == applyingHostValue && juce::MessageManager::existsAndIsCurrentThread();
+    if (fromHost || portHolds ((size_t) i, normalised))
+        return;
+    const float plain = parameters[(size_t) i]->convertFrom0to1 (normalised);
+    hostValues[(size_t) i].store (plain);
+    ownWrite[(size_t) i].store (true);
+    queue ({ Write::Kind::value, Ports::parameter (Parameters::handleAt ((size_t) i)), plain });
+}
+
+void PortBridge::parameterGestureChanged (int parameterIndex, bool starting)
+{
+    if (const int i = tableIndexOf (parameterIndex); i >= 0)
+        queue ({ starting ? Write::Kind::grab : Write::Kind::release, Ports::parameter (Parameters::handleAt ((size_t) i)), 0.0f });
+}
+
+void PortBridge::buttonClicked (juce::Button*)
+{
+    queue ({ Write::Kind::value, Ports::clear, 1.0f });
+    startTimer (clearPressMilliseconds);
+}
+
+// CLEAR's port is let go, for hosts that do not reset triggers themselves.
+void PortBridge::timerCallback()
+{
+    stopTimer();
+    queue ({ Write::Kind::value, Ports::clear, 0.0f });
+}
+
+void PortBridge::queue (Write w)
+{
+    const std::lock_guard<std::mutex> hold (queueLock);
+    queued.push_back (w);
+}
+} // namespace velmora::lv2

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "parameters/ParameterTable.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <lv2/ui/ui.h>
+
+#include <array>
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+class VelmoraProcessor;
+
+namespace velmora::lv2
+{
+class ControlPorts;
+
+// Between the editor's processor and the host's control ports. Every move of
+// a parameter the ports do not already hold (a knob, FREEZE, a preset, a
+// restored state) becomes a write to its port; the host's port events move the
+// parameters. A value the host sent, or the plug-in read from its port, is
+// never written back, so nothing echoes. Writes queue here and reach the host
+// on its GUI thread, in idle().
+class PortBridge : private juce::AudioProcessorParameter::Listener,
+                   private juce::Button::Listener,
+                   private juce::Timer
+{
+public:
+    // pluginPorts: the plug-in's own ports through instance access, or null.
+    PortBridge (VelmoraProcessor&, const ControlPorts* pluginPorts);
+    ~PortBridge() override;
+
+    // Message thread: CLEAR's button presses the CLEAR port.
+    void watchClear (juce::Button&);
+
+    // Host's GUI thread: a port's value as the host holds it.
+    void portChanged (uint32_t port, float value);
+
+    // Host's GUI thread: hands the queued writes and gestures to the host.
+    void deliver (LV2UI_Write_Function, LV2UI_Controller, const LV2UI_Touch*);
+
+    // How long CLEAR's port stays pressed, as a hardware button would.
+    static constexpr int clearPressMilliseconds = 100;
+
+private:
+    struct Write
+    {
+        enum class Kind
+        {
+            value,
+            grab,
+            release
+        };
+
+        Kind kind;
+        uint32_t port;
+        float value;
+    };
+
+    void parameterValueChanged (int parameterIndex, float normalised) override;
+    void parameterGestureChanged (int parameterIndex, bool starting) override;
+    void buttonClicked (juce::Button*) override;
+    void timerCallback() override;
+
+    int tableIndexOf (int parameterIndex) const noexcept;
+    bool portHolds (size_t tableIndex, float normalised) const noexcept;
+    void queue (Write);
+
+    VelmoraProcessor& processor;
+    const ControlPorts* const pluginPorts;
+    std::array<juce::RangedAudioParameter*, Parameters::count> parameters {};
+    // What each parameter port holds as far as the host has told (NaN: not told yet).
+    std::array<std::atomic<float>, Parameters::count> hostValues {};
+    // Whether a write of ours went out since the host's last port event.
+    std::array<std::atomic<bool>, Parameters::count> ownWrite {};
+    // Message thread: the parameter being set to the host's value, if any.
+    int applyingHostValue = -1;
+    juce::Button* clearButton = nullptr;
+
+    std::mutex queueLock;
+    std::vector<Write> queued;
+};
+} // namespace velmora::lv2

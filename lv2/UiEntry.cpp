@@ -1,0 +1,90 @@
+// The UI's C entry point: the descriptor, the idle and resize interfaces, each
+// a thin call into EditorUi. It lives in the plug-in's library: with instance
+// access the editor works on the plug-in's own processor, which only the same
+// copy of JUCE (hidden inside this library) can touch.
+
+#include "lv2/EditorUi.h"
+#include "lv2/Lv2Uris.h"
+
+#include <lv2/instance-access/instance-access.h>
+
+#include <cstring>
+#include <new>
+
+namespace
+{
+using velmora::lv2::EditorUi;
+
+EditorUi* uiOf (LV2UI_Handle handle)
+{
+    return static_cast<EditorUi*> (handle);
+}
+
+const void* findFeature (const LV2_Feature* const* features, const char* uri)
+{
+    for (auto* const* feature = features; feature != nullptr && *feature != nullptr; ++feature)
+        if (std::strcmp ((*feature)->URI, uri) == 0)
+            return (*feature)->data;
+    return nullptr;
+}
+
+LV2UI_Handle instantiate (const LV2UI_Descriptor*, const char*, const char*, LV2UI_Write_Function write,
+                          LV2UI_Controller controller, LV2UI_Widget* widget, const LV2_Feature* const* features)
+{
+    auto* parent = const_cast<void*> (findFeature (features, LV2_UI__parent));
+    if (parent == nullptr || write == nullptr)
+        return nullptr;
+    const EditorUi::Host host {
+        write,
+        controller,
+        parent,
+        static_cast<const LV2UI_Resize*> (findFeature (features, LV2_UI__resize)),
+        static_cast<const LV2UI_Touch*> (findFeature (features, LV2_UI__touch)),
+        static_cast<velmora::lv2::PluginInstance*> (const_cast<void*> (findFeature (features, LV2_INSTANCE_ACCESS_URI))),
+    };
+    auto* ui = new (std::nothrow) EditorUi (host);
+    if (ui != nullptr && ui->widget() == nullptr)
+    {
+        delete ui;
+        return nullptr;
+    }
+    if (ui != nullptr)
+        *widget = ui->widget();
+    return ui;
+}
+
+const void* extensionData (const char* uri)
+{
+    static const LV2UI_Idle_Interface idle { [] (LV2UI_Handle handle) { return uiOf (handle)->idle(); } };
+    // The handle the host passes here is the UI's own.
+    static const LV2UI_Resize resize { nullptr, [] (LV2UI_Feature_Handle handle, int width, int height) {
+                                          uiOf (handle)->hostResized (width, height);
+                                          return 0;
+                                      } };
+    if (std::strcmp (uri, LV2_UI__idleInterface) == 0)
+        return &idle;
+    if (std::strcmp (uri, LV2_UI__resize) == 0)
+        return &resize;
+    return nullptr;
+}
+
+const LV2UI_Descriptor* descriptor()
+{
+    static const std::string uri = velmora::lv2::uiUri.toStdString();
+    static const LV2UI_Descriptor ui {
+        uri.c_str(),
+        instantiate,
+        [] (LV2UI_Handle handle) { delete uiOf (handle); },
+        [] (LV2UI_Handle handle, uint32_t port, uint32_t size, uint32_t format, const void* buffer) {
+            uiOf (handle)->portEvent (port, size, format, buffer);
+        },
+        extensionData,
+    };
+    return &ui;
+}
+} // namespace
+
+LV2_SYMBOL_EXPORT const LV2UI_Descriptor* lv2ui_descriptor (uint32_t index)
+{
+    return index == 0 ? descriptor() : nullptr;
+}
