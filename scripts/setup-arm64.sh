@@ -12,7 +12,7 @@ native=(crossbuild-essential-arm64 qemu-user-static dpkg-dev)
 foreign=(libc6-dev libstdc++6 libgcc-s1
          libasound2-dev libfreetype-dev libx11-dev libxext-dev libxinerama-dev libxrandr-dev
          libxcursor-dev libxcomposite-dev libxrender-dev libpng-dev libjpeg-dev zlib1g-dev
-         libexpat1-dev libgtest-dev lv2-dev liblilv-dev)
+         libexpat1-dev libgtest-dev lv2-dev liblilv-dev libxtst-dev)
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then

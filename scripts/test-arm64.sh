@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 
 scripts/setup.sh
 scripts/build-cross.sh arm64 --target velmora_engine_tests velmora_plugin_tests velmora_lv2_tests
-(cd build-arm64 && ctest -R '^(engine|plugin|lv2|lv2-validate)$' --output-on-failure)
+(cd build-arm64 && xvfb-run -a ctest -R '^(engine|plugin|lv2|lv2-validate)$' --output-on-failure)
 scripts/package.sh --arch arm64
 version=$(sed -n 's/^project(Velmora VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 scripts/check-package.sh "build-arm64/package/velmora_${version}_arm64.deb"
