@@ -2,7 +2,10 @@
 # Headless Ardour (ardour7-lua) on a dummy JACK server of its own: a session
 # with Velmora and automation on its Mix port is saved, closed and opened
 # again; the automation, its play mode and a set control must come back, and
-# moving the playhead must give the port the automation's value there.
+# moving the playhead must give the port the automation's value there. Then a
+# session saved with the earlier, JUCE-built LV2 (ardour/earlier-session, with
+# the factory preset Sparkle Send loaded: Mix 100 %, Decay 4 s) is opened and
+# saved again: the state the plug-in writes must hold that sound.
 #   ArdourAutomationCheck.sh <folder holding Velmora.lv2> <plug-in URI>
 set -euo pipefail
 lv2_path=$1
@@ -47,9 +50,26 @@ for attempt in 1 2 3; do
     stop_jack
     output=$(cat "$work/output")
     if [ "$output" = "$expected" ]; then
-        exit 0
+        break
     fi
     printf 'attempt %s:\n%s\n' "$attempt" "$output"
 done
-printf 'expected:\n%s\n' "$expected"
+if [ "$output" != "$expected" ]; then
+    printf 'expected:\n%s\n' "$expected"
+    exit 1
+fi
+
+for attempt in 1 2 3; do
+    rm -rf "$work/earlier"
+    cp -R "$here/ardour/earlier-session" "$work/earlier"
+    in_ardour "$here/ardour/ResaveSession.lua" "$work/earlier" > "$work/output"
+    stop_jack
+    # The newest state folder is the one this version wrote.
+    state=$(ls -d "$work"/earlier/plugins/*/state* | sort -V | tail -n 1)/state.ttl
+    if grep -q 'PARAM id="mix" value="100.0"' "$state" 2>/dev/null && grep -q 'PARAM id="decay" value="4.0"' "$state"; then
+        exit 0
+    fi
+    printf 'attempt %s:\n%s\n' "$attempt" "$(cat "$work/output")"
+done
+echo "the earlier session's state did not come through"
 exit 1
