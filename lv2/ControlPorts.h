@@ -35,6 +35,8 @@ public:
 
     // Message thread: tells the parameters' listeners of the ports' moves.
     void announceMoves() { writer.announce(); }
+    // True while they hear of them: those values came from the ports.
+    bool announcingMoves() const noexcept { return writer.isAnnouncing(); }
 
     // Any thread: the value last read from a parameter's port (NaN before the
     // first), so that the editor writes to the host only what the port lacks.
@@ -43,10 +45,12 @@ public:
         return lastValues[Parameters::indexOf (handle)].load (std::memory_order_relaxed);
     }
 
-    // After restoring a session of the earlier, JUCE-built plug-in, which had
-    // no parameter ports: ports never read before are taken as they stand at
-    // the next block, without overriding the restored parameters (they stand
-    // at their defaults).
+    // After a state restore: ports never read before are taken as they stand
+    // at the next block, without overriding the restored parameters (a host
+    // loading a session sets its ports before the first block; ports saved by
+    // the earlier, JUCE-built plug-in, which had none, stand at their defaults,
+    // and so do they in a session of it saved again by this one). The editor,
+    // once open, brings the host's ports to the restored values.
     void keepRestoredState() noexcept { restored = true; }
 
 private:

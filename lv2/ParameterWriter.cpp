@@ -29,6 +29,7 @@ void ParameterWriter::set (Parameters::Handle handle, float plain) noexcept
 
 void ParameterWriter::announce()
 {
+    announcing = true;
     for (size_t i = 0; i < parameters.size(); ++i)
     {
         if (! unannounced[i].exchange (false, std::memory_order_acquire))
@@ -38,5 +39,6 @@ void ParameterWriter::announce()
         child.setProperty (StateFormat::valueProperty, rawValues[i]->load(), nullptr);
         parameters[i]->sendValueChangedMessageToListeners (parameters[i]->getValue());
     }
+    announcing = false;
 }
 } // namespace velmora::lv2

@@ -23,11 +23,13 @@ public:
     // Message thread: the parameter tree takes the moved values and the
     // parameters' listeners hear of them.
     void announce();
+    bool isAnnouncing() const noexcept { return announcing.load(); }
 
 private:
     juce::AudioProcessorValueTreeState& tree;
     std::array<juce::RangedAudioParameter*, Parameters::count> parameters {};
     std::array<std::atomic<float>*, Parameters::count> rawValues {};
     std::array<std::atomic<bool>, Parameters::count> unannounced {};
+    std::atomic<bool> announcing { false };
 };
 } // namespace velmora::lv2

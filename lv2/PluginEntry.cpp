@@ -31,18 +31,40 @@ LV2_Handle instantiate (const LV2_Descriptor*, double sampleRate, const char*, c
     const auto* map = findMap (features);
     if (map == nullptr)
         return nullptr;
-    return new (std::nothrow) PluginInstance (sampleRate, *map);
+    // No exception may reach the host's C code: a failure is an answer.
+    try
+    {
+        return new PluginInstance (sampleRate, *map);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
 }
 
 LV2_State_Status save (LV2_Handle handle, LV2_State_Store_Function store, LV2_State_Handle state, uint32_t, const LV2_Feature* const*)
 {
-    return instanceOf (handle)->save (store, state);
+    try
+    {
+        return instanceOf (handle)->save (store, state);
+    }
+    catch (...)
+    {
+        return LV2_STATE_ERR_UNKNOWN;
+    }
 }
 
 LV2_State_Status restore (LV2_Handle handle, LV2_State_Retrieve_Function retrieve, LV2_State_Handle state, uint32_t,
                           const LV2_Feature* const*)
 {
-    return instanceOf (handle)->restore (retrieve, state);
+    try
+    {
+        return instanceOf (handle)->restore (retrieve, state);
+    }
+    catch (...)
+    {
+        return LV2_STATE_ERR_UNKNOWN;
+    }
 }
 
 const void* extensionData (const char* uri)

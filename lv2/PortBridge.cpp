@@ -25,6 +25,27 @@ PortBridge::PortBridge (VelmoraProcessor& p, const ControlPorts* ports) : proces
         hostValues[i].store (std::numeric_limits<float>::quiet_NaN());
         ownWrite[i].store (false);
     }
+    bringPortsToParameters();
+}
+
+// A state restored before the editor opened holds against ports the host
+// left where they were: they are brought to it, so that the host shows what
+// sounds and saves it with the state.
+void PortBridge::bringPortsToParameters()
+{
+    if (pluginPorts == nullptr)
+        return;
+    for (size_t i = 0; i < parameters.size(); ++i)
+    {
+        const float read = pluginPorts->lastRead (Parameters::handleAt (i));
+        const float normalised = parameters[i]->getValue();
+        if (std::isnan (read) || std::abs (parameters[i]->convertTo0to1 (read) - normalised) <= sameValue)
+            continue;
+        const float plain = parameters[i]->convertFrom0to1 (normalised);
+        hostValues[i].store (plain);
+        ownWrite[i].store (true);
+        queue ({ Write::Kind::value, Ports::parameter (Parameters::handleAt (i)), plain });
+    }
 }
 
 PortBridge::~PortBridge()
@@ -49,6 +70,10 @@ void PortBridge::portChanged (uint32_t port, float value)
     const float plain = Parameters::table()[i].range.clamp (value);
     hostValues[i].store (plain);
     ownWrite[i].store (false);
+    // What the plug-in last read from the port it has already taken into
+    // account: applied again, it would undo a restored state or a newer move.
+    if (pluginPorts != nullptr && plain == pluginPorts->lastRead (Parameters::handleAt (i)))
+        return;
     // The host's thread never waits for JUCE's: the parameter follows later,
     // before anything queued after it (cleanup among them), to the host's
     // latest value, so that a burst of events never sets a stale one.
@@ -111,7 +136,9 @@ void PortBridge::parameterValueChanged (int parameterIndex, float normalised)
     if (i < 0)
         return;
     const bool fromHost = i == applyingHostValue && juce::MessageManager::existsAndIsCurrentThread();
-    if (fromHost || portHolds ((size_t) i, normalised))
+    // A move the plug-in read from its port, told late: the port has it, or has moved on since.
+    const bool fromPort = pluginPorts != nullptr && pluginPorts->announcingMoves();
+    if (fromHost || fromPort || portHolds ((size_t) i, normalised))
         return;
     const float plain = parameters[(size_t) i]->convertFrom0to1 (normalised);
     hostValues[(size_t) i].store (plain);

@@ -64,6 +64,7 @@ private:
     void buttonClicked (juce::Button*) override;
     void timerCallback() override;
 
+    void bringPortsToParameters();
     int tableIndexOf (int parameterIndex) const noexcept;
     bool portHolds (size_t tableIndex, float normalised) const noexcept;
     void queue (Write);

@@ -37,10 +37,9 @@ LV2_State_Status saveState (VelmoraProcessor& processor, ControlPorts& ports, co
 namespace
 {
 // The saved state under either key, as the processor reads it; empty when
-// neither is there. A wrong type is reported through `status`; `legacy` tells
-// the earlier, JUCE-built plug-in's key.
+// neither is there. A wrong type is reported through `status`.
 juce::MemoryBlock retrievedState (const StateKeys& keys, LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle,
-                                  LV2_State_Status& status, bool& legacy)
+                                  LV2_State_Status& status)
 {
     for (const auto key : { keys.state, keys.legacyState })
     {
@@ -63,9 +62,8 @@ juce::MemoryBlock retrievedState (const StateKeys& keys, LV2_State_Retrieve_Func
         }
         if (key == keys.state)
             return stateBlob (data, length);
-        legacy = true;
-        juce::MemoryBlock blob;
-        if (! blob.fromBase64Encoding (juce::String::fromUTF8 (data, (int) length)))
+        auto blob = legacyStateBlob (data, length);
+        if (blob.isEmpty())
             status = LV2_STATE_ERR_UNKNOWN;
         return blob;
     }
@@ -78,8 +76,7 @@ LV2_State_Status restoreState (VelmoraProcessor& processor, ControlPorts& ports,
                                LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle)
 {
     auto status = LV2_STATE_SUCCESS;
-    bool legacy = false;
-    const auto blob = retrievedState (keys, retrieve, handle, status, legacy);
+    const auto blob = retrievedState (keys, retrieve, handle, status);
     if (status != LV2_STATE_SUCCESS)
         return status;
     // Read once here for the answer to the host; the processor reads it again.
@@ -89,11 +86,7 @@ LV2_State_Status restoreState (VelmoraProcessor& processor, ControlPorts& ports,
     const juce::MessageManagerLock messageThread;
     ports.announceMoves();
     processor.setStateInformation (blob.getData(), (int) blob.getSize());
-    // A session of the earlier, JUCE-built plug-in has no port values: its
-    // ports stand at their defaults and must not undo the state. Ours are
-    // saved with the state, so the host's ports are what it shows.
-    if (legacy)
-        ports.keepRestoredState();
+    ports.keepRestoredState();
     return LV2_STATE_SUCCESS;
 }
 } // namespace velmora::lv2

@@ -69,9 +69,9 @@ TEST_F (Lv2StateTest, SnapshotRestoresIntoAnotherInstance)
 }
 
 // A session of the earlier, JUCE-built plug-in has its state and no port
-// values: restored before the first block, it holds against ports standing at
-// their defaults until the host moves a port. A state under our own key comes
-// with its port values, so there the host's ports are what counts.
+// values, and so does such a session saved again by this plug-in: restored
+// before the first block, it holds against ports standing at their defaults,
+// under either key, until the host moves a port.
 TEST_F (Lv2StateTest, StateRestoredBeforeTheFirstBlockHoldsAgainstDefaultPorts)
 {
     const auto& preset = somePreset();
@@ -81,14 +81,12 @@ TEST_F (Lv2StateTest, StateRestoredBeforeTheFirstBlockHoldsAgainstDefaultPorts)
         const char* what;
         juce::String key;
         juce::MemoryBlock value;
-        bool holds;
     };
     const Case cases[] {
-        { "JUCE's key", lv2::legacyStateKey, textBlock (blob.toBase64Encoding()), true },
-        { "own key", lv2::stateKey, textBlock (lv2::stateText (blob)), false },
+        { "JUCE's key", lv2::legacyStateKey, textBlock (blob.toBase64Encoding()) },
+        { "own key", lv2::stateKey, textBlock (lv2::stateText (blob)) },
     };
-    const auto value = [&preset] (Parameters::Handle handle, bool fromPreset)
-    { return fromPreset ? preset.valueOr (handle, 0.0f) : Parameters::entry (handle).defaultValue; };
+    const float presetDecay = preset.valueOr (Parameters::Handle::decay, 0.0f);
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
@@ -97,13 +95,13 @@ TEST_F (Lv2StateTest, StateRestoredBeforeTheFirstBlockHoldsAgainstDefaultPorts)
         EXPECT_EQ (plugin.restoreProperty (c.key, LV2_ATOM__String, c.value), LV2_STATE_SUCCESS);
         plugin.activate();
         plugin.runSilence();
-        EXPECT_EQ (plugin.savedValue ("decay"), value (Parameters::Handle::decay, c.holds));
-        EXPECT_EQ (plugin.savedValue ("mix"), value (Parameters::Handle::mix, c.holds));
+        EXPECT_EQ (plugin.savedValue ("decay"), presetDecay);
+        EXPECT_EQ (plugin.savedValue ("mix"), preset.valueOr (Parameters::Handle::mix, 0.0f));
 
         plugin.control ("decay") = 2.0f;
         plugin.runSilence();
         EXPECT_EQ (plugin.savedValue ("decay"), 2.0f);
-        EXPECT_EQ (plugin.savedValue ("mix"), value (Parameters::Handle::mix, c.holds));
+        EXPECT_EQ (plugin.savedValue ("mix"), preset.valueOr (Parameters::Handle::mix, 0.0f));
     }
 }
 
@@ -148,6 +146,12 @@ TEST_F (Lv2StateTest, DamagedOrForeignStatesChangeNothing)
         { "an integer", lv2::stateKey, LV2_ATOM__Int, juce::MemoryBlock ("\x02\0\0\0", 4) },
         { "a string without its zero", lv2::stateKey, LV2_ATOM__String, juce::MemoryBlock ("<PARAMETERS", 11) },
         { "base64 that is not", lv2::legacyStateKey, LV2_ATOM__String, textBlock ("!!!not base64!!!") },
+        // JUCE's base64 begins with the decoded size, which its decoder allocates as it stands.
+        { "base64 claiming -1 bytes", lv2::legacyStateKey, LV2_ATOM__String, textBlock ("-1.AAAA") },
+        { "base64 claiming 2 GB", lv2::legacyStateKey, LV2_ATOM__String, textBlock ("2000000000.AAAA") },
+        { "base64 claiming more bytes than it has", lv2::legacyStateKey, LV2_ATOM__String, textBlock ("4.AAAA") },
+        { "base64 with a size past any integer", lv2::legacyStateKey, LV2_ATOM__String, textBlock ("99999999999999999999.AAAA") },
+        { "base64 without its size", lv2::legacyStateKey, LV2_ATOM__String, textBlock (".AAAA") },
         { "JUCE's key as a chunk", lv2::legacyStateKey, LV2_ATOM__Chunk, velmora::factoryPresetState (somePreset()) },
     };
     for (const auto& hostile : hostileStates())

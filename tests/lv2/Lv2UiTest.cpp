@@ -6,6 +6,7 @@
 #include "tests/lv2/UiHost.h"
 
 #include "lv2/PortBridge.h"
+#include "lv2/StateText.h"
 
 #include "editor/VelmoraEditor.h"
 #include "presets/FactoryPresets.h"
@@ -407,6 +408,41 @@ TEST (Lv2UiState, RestoredStateReachesThePorts)
     EXPECT_EQ (ui.writesTo (Ports::parameter (Handle::decay)), std::vector<float> { 9.0f });
     EXPECT_EQ (ui.writesTo (Ports::parameter (Handle::mix)), std::vector<float> { 20.0f });
     EXPECT_EQ (ui.writes.size(), 2u);
+}
+
+// A session of the earlier plug-in restores a state its ports know nothing of:
+// opened on it, the editor brings the host's ports to the state, and the
+// host's first word on every port (their defaults, as Ardour and jalv send
+// them once the editor is open) leaves the sound as it is.
+TEST (Lv2UiState, AnEarlierSessionKeepsItsSoundWhenTheEditorOpens)
+{
+    if (! velmora::test::hasDisplay())
+        GTEST_SKIP() << "no display";
+    Lv2World world;
+    Lv2Instance source { world }, plugin { world, false };
+    source.control ("decay") = 9.0f;
+    source.control ("mix") = 20.0f;
+    source.runSilence();
+    const auto text = source.savedText();
+    const auto earlier = velmora::lv2::stateBlob (text.toRawUTF8(), text.getNumBytesAsUTF8()).toBase64Encoding();
+    ASSERT_EQ (plugin.restoreProperty (velmora::lv2::legacyStateKey, LV2_ATOM__String,
+                                       juce::MemoryBlock (earlier.toRawUTF8(), earlier.getNumBytesAsUTF8() + 1)),
+               LV2_STATE_SUCCESS);
+    plugin.activate();
+    plugin.runSilence();
+
+    HostWindow window { designWidth, designHeight };
+    UiHost ui { window, &plugin, true };
+    ASSERT_TRUE (ui.isOpen());
+    for (size_t i = 0; i < Parameters::count; ++i)
+        ui.portEvent (Ports::parameter (Parameters::handleAt (i)), Parameters::table()[i].defaultValue);
+    ui.pump (300);
+
+    EXPECT_EQ (ui.writesTo (Ports::parameter (Handle::decay)), std::vector<float> { 9.0f });
+    EXPECT_EQ (ui.writesTo (Ports::parameter (Handle::mix)), std::vector<float> { 20.0f });
+    EXPECT_EQ (ui.writes.size(), 2u);
+    EXPECT_EQ (plugin.savedValue ("decay"), 9.0f);
+    EXPECT_EQ (plugin.savedValue ("mix"), 20.0f);
 }
 
 // A host that runs UIs in a process of their own: the UI starts JUCE and, closed, shuts it down.
