@@ -4,6 +4,8 @@
 #include "kit/Palette.h"
 #include "presets/Quoted.h"
 
+#include <optional>
+
 namespace
 {
 constexpr int rowHeight = 22;
@@ -13,6 +15,11 @@ constexpr int footerHeight = 24;
 constexpr int tickWidth = 22;
 
 const juce::String userTitle = "USER";
+
+bool isSame (const PresetManager::Entry& a, const PresetManager::Entry& b)
+{
+    return a.factory == b.factory && a.category == b.category && a.name == b.name;
+}
 
 juce::Font nameFont() { return vantel::Fonts::regular (13.0f); }
 juce::Font detailFont() { return vantel::Fonts::regular (11.0f); }
@@ -173,7 +180,8 @@ void PresetBrowser::addSection (const juce::String& title, const std::vector<int
 // Sections in the manager's order, each with the entries the search leaves.
 void PresetBrowser::rebuild()
 {
-    const auto previous = selectedRow() >= 0 ? shown[(size_t) selectedRow()].entry : -1;
+    const auto* selected = selectedRow() >= 0 ? entryOf (shown[(size_t) selectedRow()]) : nullptr;
+    const auto previous = selected != nullptr ? std::optional<PresetManager::Entry> (*selected) : std::nullopt;
     const auto& entries = presets.entries();
     shown.clear();
     juce::String title;
@@ -204,11 +212,19 @@ void PresetBrowser::rebuild()
     int keep = -1;
     for (int row = 0; row < (int) shown.size() && keep < 0; ++row)
         if (shown[(size_t) row].kind == Row::Kind::preset
-            && (previous >= 0 ? shown[(size_t) row].entry == previous : presets.isCurrent (entries[(size_t) shown[(size_t) row].entry])))
+            && (previous.has_value() ? isSame (entries[(size_t) shown[(size_t) row].entry], *previous)
+                                     : presets.isCurrent (entries[(size_t) shown[(size_t) row].entry])))
             keep = row;
     select (keep);
     updateButtons();
     list.repaint();
+}
+
+// The list may have been read again since the rows were made: a row past its end names nothing.
+const PresetManager::Entry* PresetBrowser::entryOf (const Row& row) const
+{
+    const auto& entries = presets.entries();
+    return row.entry >= 0 && row.entry < (int) entries.size() ? &entries[(size_t) row.entry] : nullptr;
 }
 
 int PresetBrowser::selectedRow() const
@@ -222,7 +238,10 @@ juce::String PresetBrowser::rowText (int row) const
     if (row < 0 || row >= (int) shown.size())
         return {};
     const auto& shownRow = shown[(size_t) row];
-    return shownRow.kind == Row::Kind::preset ? presets.entries()[(size_t) shownRow.entry].name : shownRow.text;
+    if (shownRow.kind != Row::Kind::preset)
+        return shownRow.text;
+    const auto* entry = entryOf (shownRow);
+    return entry != nullptr ? entry->name : juce::String();
 }
 
 void PresetBrowser::select (int row)
@@ -242,8 +261,9 @@ void PresetBrowser::select (int row)
 void PresetBrowser::move (int delta)
 {
     const auto count = (int) shown.size();
-    auto row = selectedRow();
-    if (row < 0)
+    // From a clicked section title too: on to the presets beside it.
+    auto row = list.getSelectedRow();
+    if (row < 0 || row >= count)
         row = delta > 0 ? -1 : count;
     const auto step = delta > 0 ? 1 : -1;
     for (int moved = 0, at = row + step; at >= 0 && at < count; at += step)
@@ -297,7 +317,11 @@ void PresetBrowser::paintListBoxItem (int row, juce::Graphics& g, int width, int
     const auto& shownRow = shown[(size_t) row];
     auto area = juce::Rectangle<int> (0, 0, width, height);
     if (shownRow.kind == Row::Kind::preset)
-        return paintPreset (g, presets.entries()[(size_t) shownRow.entry], area, selected);
+    {
+        if (const auto* entry = entryOf (shownRow))
+            paintPreset (g, *entry, area, selected);
+        return;
+    }
 
     const auto section = shownRow.kind == Row::Kind::section;
     g.setColour (vantel::Palette::muted);
@@ -347,9 +371,10 @@ void PresetBrowser::listBoxItemClicked (int row, const juce::MouseEvent&)
 // The browser may be gone once it has closed: only copies are used after.
 void PresetBrowser::choose (int row)
 {
-    if (row < 0)
+    const auto* listed = row >= 0 ? entryOf (shown[(size_t) row]) : nullptr;
+    if (listed == nullptr)
         return;
-    const auto entry = presets.entries()[(size_t) shown[(size_t) row].entry];
+    const auto entry = *listed;
     const auto result = presets.loadPreset (entry);
     const auto done = loaded;
     close();

@@ -71,6 +71,7 @@ private:
     void listBoxItemClicked (int row, const juce::MouseEvent&) override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
+    const PresetManager::Entry* entryOf (const Row&) const;
     void rebuild();
     void addSection (const juce::String& title, const std::vector<int>& entries);
     bool matches (const PresetManager::Entry&) const;

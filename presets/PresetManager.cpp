@@ -77,7 +77,8 @@ void PresetManager::install (const velmora::UserPresets& presets)
     list.erase (std::remove_if (list.begin(), list.end(), [] (const Entry& e) { return ! e.factory; }), list.end());
     for (const auto& user : presets)
         list.push_back ({ user.preset.name, {}, user.preset.content.problem, false, user.category });
-    sendChangeMessage();
+    // At once: the browser's rows point into the list.
+    sendSynchronousChangeMessage();
 }
 
 // After the folder's presets of the same category, sorted as a scan sorts them.
@@ -93,6 +94,7 @@ void PresetManager::place (const juce::String& presetName, const juce::String& p
                             });
     list.insert (at, { presetName, {}, {}, false, presetCategory });
     catalog.rescan();
+    sendSynchronousChangeMessage();
 }
 
 void PresetManager::forget (const juce::String& presetName, const juce::String& presetCategory)
@@ -101,6 +103,7 @@ void PresetManager::forget (const juce::String& presetName, const juce::String& 
                                 { return ! e.factory && e.category == presetCategory && e.name.equalsIgnoreCase (presetName); }),
                 list.end());
     catalog.rescan();
+    sendSynchronousChangeMessage();
 }
 
 velmora::PresetLibrary PresetManager::libraryFor (const juce::String& presetCategory) const

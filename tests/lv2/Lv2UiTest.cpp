@@ -15,6 +15,7 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <set>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -376,8 +377,11 @@ TEST (Lv2UiState, BundleDescribesOneX11UiInThePluginsLibrary)
 
     auto* required = world.node (LV2_CORE__requiredFeature);
     auto* features = lilv_world_find_nodes (world.world, lilv_ui_get_uri (ui), required, nullptr);
-    ASSERT_EQ (lilv_nodes_size (features), 1u);
-    EXPECT_STREQ (lilv_node_as_uri (lilv_nodes_get_first (features)), LV2_UI__parent);
+    // The parent window, and idle calls: the editor's writes reach the host only then.
+    std::set<std::string> uris;
+    LILV_FOREACH (nodes, i, features)
+        uris.insert (lilv_node_as_uri (lilv_nodes_get (features, i)));
+    EXPECT_EQ (uris, (std::set<std::string> { LV2_UI__parent, LV2_UI__idleInterface }));
     lilv_nodes_free (features);
     lilv_node_free (required);
     lilv_uis_free (uis);

@@ -121,15 +121,15 @@ juce::String modTerms()
 }
 
 // The editor (its kind and library are in the manifest, where hosts look
-// them up) embeds itself in the host's window. The host may tell it of its
-// size and take the editor's, call it while idle (its only moment to hand the
-// host its port writes) and give it the plug-in instance, whose processor
-// then drives the spectrum and the preset bar.
+// them up) embeds itself in the host's window and must be called while idle:
+// its only moment to hand the host its port writes. The host may tell it of
+// its size and take the editor's, and give it the plug-in instance, whose
+// processor then drives the spectrum and the preset bar.
 juce::String ui()
 {
     return iri (lv2::uiUri) + "\n"
-           "\tlv2:requiredFeature ui:parent ;\n"
-           "\tlv2:optionalFeature ui:resize , ui:idleInterface , ui:touch , <http://lv2plug.in/ns/ext/instance-access> ;\n"
+           "\tlv2:requiredFeature ui:parent , ui:idleInterface ;\n"
+           "\tlv2:optionalFeature ui:resize , ui:touch , <http://lv2plug.in/ns/ext/instance-access> ;\n"
            "\tlv2:extensionData ui:idleInterface , ui:resize .\n\n";
 }
 
