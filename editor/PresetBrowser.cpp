@@ -180,8 +180,8 @@ void PresetBrowser::addSection (const juce::String& title, const std::vector<int
 // Sections in the manager's order, each with the entries the search leaves.
 void PresetBrowser::rebuild()
 {
-    const auto* selected = selectedRow() >= 0 ? entryOf (shown[(size_t) selectedRow()]) : nullptr;
-    const auto previous = selected != nullptr ? std::optional<PresetManager::Entry> (*selected) : std::nullopt;
+    // Kept as it was when selected: the rows may point into a list read since.
+    const auto previous = selectedEntry;
     const auto& entries = presets.entries();
     shown.clear();
     juce::String title;
@@ -360,6 +360,13 @@ void PresetBrowser::paintPreset (juce::Graphics& g, const PresetManager::Entry& 
     g.setFont (detailFont());
     g.setColour (vantel::Palette::muted);
     g.drawText (detail, area.withTrimmedLeft (10), loadable ? juce::Justification::centredRight : juce::Justification::centredLeft, true);
+}
+
+void PresetBrowser::selectedRowsChanged (int)
+{
+    const auto row = selectedRow();
+    const auto* entry = row >= 0 ? entryOf (shown[(size_t) row]) : nullptr;
+    selectedEntry = entry != nullptr ? std::optional<PresetManager::Entry> (*entry) : std::nullopt;
 }
 
 void PresetBrowser::listBoxItemClicked (int row, const juce::MouseEvent&)

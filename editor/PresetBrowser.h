@@ -5,6 +5,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <optional>
 
 // The preset browser the bar opens over the panel: a search field, the
 // presets in sections (factory, the user's folder, each of its subfolders as
@@ -69,6 +70,7 @@ private:
     int getNumRows() override;
     void paintListBoxItem (int row, juce::Graphics&, int width, int height, bool selected) override;
     void listBoxItemClicked (int row, const juce::MouseEvent&) override;
+    void selectedRowsChanged (int lastRowSelected) override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
     const PresetManager::Entry* entryOf (const Row&) const;
@@ -92,6 +94,7 @@ private:
     juce::OwnedArray<juce::TextButton> buttons;
     juce::Rectangle<int> box;
     std::vector<Row> shown;
+    std::optional<PresetManager::Entry> selectedEntry;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetBrowser)
 };

@@ -278,6 +278,32 @@ TEST_F (PresetBarFixture, ReachesEveryOneOfFiveThousandPresets)
     EXPECT_EQ (listing(), juce::StringArray ({ "# USER", "p2345" }));
 }
 
+// The folder read again while the browser is open (another instance saved, a
+// file was copied in): the selection stays on its preset, and the keys move on
+// from a section title a click selected.
+TEST_F (PresetBarFixture, TheSelectionFollowsItsPresetAndSectionsLeadOn)
+{
+    for (const auto* name : { "Mmm", "Zzz" })
+        ASSERT_TRUE (processor.presets.saveAs (name, false).wasOk());
+    auto& shown = browser();
+    press (shown, juce::KeyPress::endKey);
+    ASSERT_EQ (shown.rowText (shown.selectedRow()), "Zzz");
+    ASSERT_TRUE (temp.folder.getChildFile ("Mmm.vstpreset").copyFileTo (temp.folder.getChildFile ("Aaa.vstpreset")));
+    processor.presets.refresh();
+    EXPECT_EQ (shown.rowText (shown.selectedRow()), "Zzz");
+
+    auto& list = dynamic_cast<juce::ListBox&> (*shown.findChildWithID ("presetList"));
+    const auto userTitle = shown.rows().size() - 4;
+    ASSERT_EQ (shown.rowText ((int) userTitle), "USER");
+    list.selectRow ((int) userTitle);
+    press (shown, juce::KeyPress::downKey);
+    EXPECT_EQ (shown.rowText (shown.selectedRow()), "Aaa");
+    list.selectRow ((int) userTitle);
+    press (shown, juce::KeyPress::returnKey);
+    flush();
+    EXPECT_EQ (processor.presets.currentName(), "Aaa");
+}
+
 TEST_F (PresetBarFixture, TheKeyboardSelectsAndLoads)
 {
     const auto& table = velmora::factoryPresets();
