@@ -236,14 +236,6 @@ void PresetBar::update()
     mixLockButton.setToggleState (presets.isMixLocked(), juce::dontSendNotification);
 }
 
-bool PresetBar::currentIsUserPreset() const
-{
-    for (const auto& entry : processor.presets.entries())
-        if (! entry.factory && processor.presets.isCurrent (entry))
-            return true;
-    return false;
-}
-
 void PresetBar::toggleBrowser()
 {
     const auto open = presetBrowser != nullptr && presetBrowser->isVisible();
@@ -299,7 +291,7 @@ void PresetBar::report (const juce::Result& result)
 void PresetBar::saveAs()
 {
     const auto current = processor.presets.currentName();
-    const auto suggestion = currentIsUserPreset() ? current : juce::String();
+    const auto suggestion = processor.presets.currentIsUserPreset() ? current : juce::String();
     juce::Component::SafePointer<PresetBar> safeThis (this);
     askForName (dialogTitle, "Save the current sound as a preset named:", suggestion, [safeThis] (const juce::String& name)
                 {
@@ -328,7 +320,7 @@ void PresetBar::renameCurrent()
 {
     const auto current = processor.presets.currentName();
     const auto category = processor.presets.currentCategory();
-    if (! currentIsUserPreset())
+    if (! processor.presets.currentIsUserPreset())
         return report (juce::Result::fail ("Only your own presets can be renamed; factory presets stay as they are."));
     juce::Component::SafePointer<PresetBar> safeThis (this);
     askForName (dialogTitle, "Rename the preset " + velmora::quoted (current) + " to:", current, [safeThis, current, category] (const juce::String& name)
@@ -342,7 +334,7 @@ void PresetBar::deleteCurrent()
 {
     const auto current = processor.presets.currentName();
     const auto category = processor.presets.currentCategory();
-    if (! currentIsUserPreset())
+    if (! processor.presets.currentIsUserPreset())
         return report (juce::Result::fail ("Only your own presets can be deleted; factory presets stay as they are."));
     juce::Component::SafePointer<PresetBar> safeThis (this);
     askToConfirm (dialogTitle, "Delete the preset " + velmora::quoted (current) + "? Its file is removed from the preset folder.", "Delete",

@@ -63,7 +63,6 @@ private:
     void perform (PresetBrowser::Action);
     void closeBrowser();
     void report (const juce::Result& result);
-    bool currentIsUserPreset() const;
 
     VelmoraProcessor& processor;
     std::unique_ptr<Arrow> previousButton, nextButton;

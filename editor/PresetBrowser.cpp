@@ -405,9 +405,7 @@ void PresetBrowser::close()
 
 void PresetBrowser::updateButtons()
 {
-    bool user = false;
-    for (const auto& entry : presets.entries())
-        user = user || (! entry.factory && entry.problem.isEmpty() && presets.isCurrent (entry));
+    const auto user = presets.currentIsUserPreset();
     buttons[(int) Action::rename]->setEnabled (user);
     buttons[(int) Action::remove]->setEnabled (user);
     buttons[(int) Action::lockMix]->setToggleState (presets.isMixLocked(), juce::dontSendNotification);

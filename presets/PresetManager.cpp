@@ -159,6 +159,11 @@ bool PresetManager::isCurrent (const Entry& entry) const
     return entry.problem.isEmpty() && entry.name.equalsIgnoreCase (name) && entry.category == category;
 }
 
+bool PresetManager::currentIsUserPreset() const
+{
+    return std::any_of (list.begin(), list.end(), [this] (const Entry& entry) { return ! entry.factory && isCurrent (entry); });
+}
+
 // Through the list as last read, as the browser shows it.
 juce::Result PresetManager::step (int delta)
 {

@@ -54,6 +54,8 @@ public:
     juce::String currentCategory() const;
     // The loadable entry of the current preset.
     bool isCurrent (const Entry&) const;
+    // Whether the current preset is one of the user's, as last listed: it can be renamed and deleted.
+    bool currentIsUserPreset() const;
     // True once any parameter but freeze (and mix while locked) differs from the current preset.
     bool isChanged() const;
 
