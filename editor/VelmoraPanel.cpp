@@ -149,9 +149,11 @@ void VelmoraPanel::setUpLogoAndButtons()
             onResetSize();
     };
     infoButton.onClick = [this] { aboutPanel.open(); };
+    onClear = [this] { processor.requestClear(); };
     clearButton.onClick = [this]
     {
-        processor.requestClear();
+        if (onClear)
+            onClear();
 
         if (freezeButton.getToggleState())
             freezeAttachment->setValueAsCompleteGesture (0.0f);

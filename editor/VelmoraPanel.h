@@ -34,6 +34,9 @@ public:
 
     // Called on a double-click of the logo; the editor returns the window to the design size.
     std::function<void()> onResetSize;
+    // What CLEAR asks for: the processor's clear, unless a host adapter sends
+    // the press through the host's own CLEAR control, so that a press clears once.
+    std::function<void()> onClear;
 
 private:
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;

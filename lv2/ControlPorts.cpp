@@ -8,7 +8,7 @@
 
 namespace velmora::lv2
 {
-ControlPorts::ControlPorts (VelmoraProcessor& owner) : processor (owner), writer (owner.apvts)
+ControlPorts::ControlPorts (VelmoraProcessor& owner) : writer (owner.apvts)
 {
     for (auto& value : lastValues)
         value.store (std::numeric_limits<float>::quiet_NaN(), std::memory_order_relaxed);
@@ -33,11 +33,9 @@ ControlPorts::Switches ControlPorts::read() noexcept
 {
     readParameters();
 
-    // CLEAR is a trigger: a press is the step up, whether or not the host resets it.
-    const bool pressed = readSwitch (clearPort, clearHeld);
-    if (pressed && ! clearHeld)
-        processor.requestClear();
-    clearHeld = pressed;
+    const bool held = readSwitch (clearPort, clearHeld);
+    switches.clearPressed = held && ! clearHeld;
+    clearHeld = held;
 
     switches.enabled = readSwitch (enabledPort, switches.enabled);
     switches.freeWheeling = readSwitch (freeWheelingPort, switches.freeWheeling);

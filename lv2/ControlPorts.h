@@ -28,9 +28,12 @@ public:
     {
         bool enabled = true;
         bool freeWheeling = false;
+        // CLEAR's step up since the last read: a trigger fires once a press,
+        // whether or not the host lets it go.
+        bool clearPressed = false;
     };
 
-    // Applies the parameter ports that moved and a pressed CLEAR; returns the host's switches.
+    // Applies the parameter ports that moved; returns the host's switches.
     Switches read() noexcept;
 
     // Message thread: tells the parameters' listeners of the ports' moves.
@@ -57,7 +60,6 @@ private:
     void readParameters() noexcept;
     bool readSwitch (const float* port, bool last) const noexcept;
 
-    VelmoraProcessor& processor;
     ParameterWriter writer;
     std::array<const float*, Parameters::count> parameterPorts {};
     // The last value read from each port; NaN before the first.

@@ -3,6 +3,7 @@
 #include "editor/VelmoraEditor.h"
 #include "lv2/PluginInstance.h"
 #include "lv2/PortBridge.h"
+#include "lv2/ProcessorCreation.h"
 #include "processor/VelmoraProcessor.h"
 
 #include <algorithm>
@@ -54,16 +55,14 @@ void EditorUi::open()
 {
     if (host.plugin == nullptr)
     {
-        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_LV2);
-        ownProcessor = std::make_unique<VelmoraProcessor>();
-        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+        ownProcessor = createProcessor();
     }
     auto& processor = host.plugin != nullptr ? host.plugin->getProcessor() : *ownProcessor;
 
     editor = std::make_unique<VelmoraEditor> (processor);
     bridge = std::make_unique<PortBridge> (processor, host.plugin != nullptr ? &host.plugin->controlPorts() : nullptr);
-    if (auto* clear = dynamic_cast<juce::Button*> (editor->getPanel().findChildWithID ("clearButton")))
-        bridge->watchClear (*clear);
+    // CLEAR is the host's trigger port: the plug-in clears when it reads the press.
+    editor->getPanel().onClear = [b = bridge.get()] { b->pressClear(); };
 
     size.store (packed (editor->getWidth(), editor->getHeight()));
     editor->addComponentListener (this);
@@ -73,12 +72,12 @@ void EditorUi::open()
     widgetId = editor->getPeer() != nullptr ? (LV2UI_Widget) editor->getPeer()->getNativeHandle() : nullptr;
 }
 
-// The bridge goes first: it listens to the editor's CLEAR button.
+// The editor goes first: its CLEAR button calls the bridge.
 void EditorUi::close()
 {
-    bridge.reset();
     editor->removeComponentListener (this);
     editor.reset();
+    bridge.reset();
     ownProcessor.reset();
 }
 

@@ -1,16 +1,17 @@
 // The plug-in's C entry point: the descriptor and the state interface, each a
-// thin call into PluginInstance.
+// thin call into PluginInstance, fenced against exceptions.
 
+#include "lv2/HostFeatures.h"
 #include "lv2/Lv2Uris.h"
 #include "lv2/PluginInstance.h"
 
 #include <lv2/core/lv2.h>
 
 #include <cstring>
-#include <new>
 
 namespace
 {
+using velmora::lv2::fenced;
 using velmora::lv2::PluginInstance;
 
 PluginInstance* instanceOf (LV2_Handle handle)
@@ -18,53 +19,23 @@ PluginInstance* instanceOf (LV2_Handle handle)
     return static_cast<PluginInstance*> (handle);
 }
 
-const LV2_URID_Map* findMap (const LV2_Feature* const* features)
-{
-    for (auto* const* feature = features; feature != nullptr && *feature != nullptr; ++feature)
-        if (std::strcmp ((*feature)->URI, LV2_URID__map) == 0)
-            return static_cast<const LV2_URID_Map*> ((*feature)->data);
-    return nullptr;
-}
-
+// Every feature is optional: without urid:map (ecasound and lv2apply give
+// none) the plug-in runs, and only its state cannot be saved or restored.
 LV2_Handle instantiate (const LV2_Descriptor*, double sampleRate, const char*, const LV2_Feature* const* features)
 {
-    const auto* map = findMap (features);
-    if (map == nullptr)
-        return nullptr;
-    // No exception may reach the host's C code: a failure is an answer.
-    try
-    {
-        return new PluginInstance (sampleRate, *map);
-    }
-    catch (...)
-    {
-        return nullptr;
-    }
+    const auto* map = static_cast<const LV2_URID_Map*> (velmora::lv2::findFeature (features, LV2_URID__map));
+    return fenced<LV2_Handle> (nullptr, [&] { return new PluginInstance (sampleRate, map); });
 }
 
 LV2_State_Status save (LV2_Handle handle, LV2_State_Store_Function store, LV2_State_Handle state, uint32_t, const LV2_Feature* const*)
 {
-    try
-    {
-        return instanceOf (handle)->save (store, state);
-    }
-    catch (...)
-    {
-        return LV2_STATE_ERR_UNKNOWN;
-    }
+    return fenced (LV2_STATE_ERR_UNKNOWN, [&] { return instanceOf (handle)->save (store, state); });
 }
 
 LV2_State_Status restore (LV2_Handle handle, LV2_State_Retrieve_Function retrieve, LV2_State_Handle state, uint32_t,
                           const LV2_Feature* const*)
 {
-    try
-    {
-        return instanceOf (handle)->restore (retrieve, state);
-    }
-    catch (...)
-    {
-        return LV2_STATE_ERR_UNKNOWN;
-    }
+    return fenced (LV2_STATE_ERR_UNKNOWN, [&] { return instanceOf (handle)->restore (retrieve, state); });
 }
 
 const void* extensionData (const char* uri)
@@ -80,10 +51,10 @@ const LV2_Descriptor* descriptor()
         uri.c_str(),
         instantiate,
         [] (LV2_Handle handle, uint32_t port, void* data) { instanceOf (handle)->connect (port, data); },
-        [] (LV2_Handle handle) { instanceOf (handle)->activate(); },
+        [] (LV2_Handle handle) { fenced ([&] { instanceOf (handle)->activate(); }); },
         [] (LV2_Handle handle, uint32_t numSamples) { instanceOf (handle)->run (numSamples); },
         [] (LV2_Handle) {},
-        [] (LV2_Handle handle) { delete instanceOf (handle); },
+        [] (LV2_Handle handle) { fenced ([&] { delete instanceOf (handle); }); },
         extensionData,
     };
     return &plugin;

@@ -1,5 +1,6 @@
 #include "lv2/PluginInstance.h"
 
+#include "lv2/ProcessorCreation.h"
 #include "processor/VelmoraProcessor.h"
 
 #include <algorithm>
@@ -8,16 +9,6 @@ namespace velmora::lv2
 {
 namespace
 {
-// The processor is made and destroyed as it would be on a JUCE host's message thread.
-std::unique_ptr<VelmoraProcessor> createProcessor()
-{
-    const juce::MessageManagerLock messageThread;
-    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_LV2);
-    auto processor = std::make_unique<VelmoraProcessor>();
-    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
-    return processor;
-}
-
 void copyUnlessSame (const float* from, float* to, int length) noexcept
 {
     if (from != to)
@@ -25,8 +16,11 @@ void copyUnlessSame (const float* from, float* to, int length) noexcept
 }
 } // namespace
 
-PluginInstance::PluginInstance (double rate, const LV2_URID_Map& map)
-    : processor (createProcessor()), controls (*processor), stateKeys (map), sampleRate (rate)
+PluginInstance::PluginInstance (double rate, const LV2_URID_Map* map)
+    : processor (createProcessor()),
+      controls (*processor),
+      stateKeys (map != nullptr ? std::optional<StateKeys> (*map) : std::nullopt),
+      sampleRate (rate)
 {
     announcer.startTimerHz (20);
 }
@@ -48,7 +42,8 @@ void PluginInstance::connect (uint32_t port, void* data) noexcept
         outputs[port - Ports::audioOut] = static_cast<float*> (data);
 }
 
-// The ports as they stand now reach the engine before it settles its smoothers.
+// The ports as they stand now reach the engine before it settles its
+// smoothers; a CLEAR held meanwhile has nothing to clear.
 void PluginInstance::activate()
 {
     const auto switches = controls.read();
@@ -60,6 +55,8 @@ void PluginInstance::activate()
 void PluginInstance::run (uint32_t numSamples) noexcept
 {
     const auto switches = controls.read();
+    if (switches.clearPressed)
+        processor->requestClear();
     processor->setNonRealtime (switches.freeWheeling);
     bypass.setEnabled (switches.enabled);
     for (uint32_t start = 0; start < numSamples; start += (uint32_t) sliceLength)
@@ -111,11 +108,15 @@ void PluginInstance::crossfadeSlice (const float* const* in, float* const* out, 
 
 LV2_State_Status PluginInstance::save (LV2_State_Store_Function store, LV2_State_Handle handle)
 {
-    return saveState (*processor, controls, stateKeys, store, handle);
+    if (! stateKeys)
+        return LV2_STATE_ERR_NO_FEATURE;
+    return saveState (*processor, controls, *stateKeys, store, handle);
 }
 
 LV2_State_Status PluginInstance::restore (LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle)
 {
-    return restoreState (*processor, controls, stateKeys, retrieve, handle);
+    if (! stateKeys)
+        return LV2_STATE_ERR_NO_FEATURE;
+    return restoreState (*processor, controls, *stateKeys, retrieve, handle);
 }
 } // namespace velmora::lv2

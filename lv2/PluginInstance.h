@@ -11,6 +11,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 class VelmoraProcessor;
 
@@ -24,7 +25,8 @@ class PluginInstance
 public:
     static constexpr int sliceLength = 1024;
 
-    PluginInstance (double sampleRate, const LV2_URID_Map&);
+    // Without a URID map the plug-in runs, but cannot save or restore its state.
+    PluginInstance (double sampleRate, const LV2_URID_Map*);
     ~PluginInstance();
 
     void connect (uint32_t port, void* data) noexcept;
@@ -54,7 +56,7 @@ private:
     std::unique_ptr<VelmoraProcessor> processor;
     ControlPorts controls;
     Announcer announcer { controls };
-    StateKeys stateKeys;
+    const std::optional<StateKeys> stateKeys;
     BypassFade bypass;
     const double sampleRate;
 

@@ -52,14 +52,7 @@ PortBridge::~PortBridge()
 {
     for (auto* parameter : parameters)
         parameter->removeListener (this);
-    if (clearButton != nullptr)
-        clearButton->removeListener (this);
-}
-
-void PortBridge::watchClear (juce::Button& button)
-{
-    clearButton = &button;
-    button.addListener (this);
+    stopTimer();
 }
 
 void PortBridge::portChanged (uint32_t port, float value)
@@ -152,7 +145,7 @@ void PortBridge::parameterGestureChanged (int parameterIndex, bool starting)
         queue ({ starting ? Write::Kind::grab : Write::Kind::release, Ports::parameter (Parameters::handleAt ((size_t) i)), 0.0f });
 }
 
-void PortBridge::buttonClicked (juce::Button*)
+void PortBridge::pressClear()
 {
     queue ({ Write::Kind::value, Ports::clear, 1.0f });
     startTimer (clearPressMilliseconds);

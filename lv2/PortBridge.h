@@ -24,7 +24,6 @@ class ControlPorts;
 // never written back, so nothing echoes. Writes queue here and reach the host
 // on its GUI thread, in idle().
 class PortBridge : private juce::AudioProcessorParameter::Listener,
-                   private juce::Button::Listener,
                    private juce::Timer
 {
 public:
@@ -32,8 +31,8 @@ public:
     PortBridge (VelmoraProcessor&, const ControlPorts* pluginPorts);
     ~PortBridge() override;
 
-    // Message thread: CLEAR's button presses the CLEAR port.
-    void watchClear (juce::Button&);
+    // Message thread: presses the CLEAR port, as a hardware button would.
+    void pressClear();
 
     // Host's GUI thread: a port's value as the host holds it.
     void portChanged (uint32_t port, float value);
@@ -61,7 +60,6 @@ private:
 
     void parameterValueChanged (int parameterIndex, float normalised) override;
     void parameterGestureChanged (int parameterIndex, bool starting) override;
-    void buttonClicked (juce::Button*) override;
     void timerCallback() override;
 
     void bringPortsToParameters();
@@ -78,7 +76,6 @@ private:
     std::array<std::atomic<bool>, Parameters::count> ownWrite {};
     // Message thread: the parameter being set to the host's value, if any.
     int applyingHostValue = -1;
-    juce::Button* clearButton = nullptr;
 
     std::mutex queueLock;
     std::vector<Write> queued;

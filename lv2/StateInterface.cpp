@@ -2,8 +2,9 @@
 
 #include "lv2/ControlPorts.h"
 #include "lv2/Lv2Uris.h"
-#include "lv2/StateText.h"
+#include "lv2/LegacyState.h"
 #include "processor/VelmoraProcessor.h"
+#include "state/StateEnvelope.h"
 #include "state/StateReader.h"
 
 #include <lv2/atom/atom.h>
@@ -26,7 +27,7 @@ LV2_State_Status saveState (VelmoraProcessor& processor, ControlPorts& ports, co
     ports.announceMoves();
     juce::MemoryBlock blob;
     processor.getStateInformation (blob);
-    const auto text = stateText (blob);
+    const auto text = StateEnvelope::textOf (blob);
     if (text.isEmpty())
         return LV2_STATE_ERR_UNKNOWN;
     // An atom:String's body includes its terminating zero.
@@ -61,7 +62,7 @@ juce::MemoryBlock retrievedState (const StateKeys& keys, LV2_State_Retrieve_Func
             return {};
         }
         if (key == keys.state)
-            return stateBlob (data, length);
+            return StateEnvelope::wrap ({ data, length });
         auto blob = legacyStateBlob (data, length);
         if (blob.isEmpty())
             status = LV2_STATE_ERR_UNKNOWN;

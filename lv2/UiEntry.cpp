@@ -4,35 +4,30 @@
 // copy of JUCE (hidden inside this library) can touch.
 
 #include "lv2/EditorUi.h"
+#include "lv2/HostFeatures.h"
 #include "lv2/Lv2Uris.h"
 
 #include <lv2/instance-access/instance-access.h>
 
 #include <cstring>
-#include <new>
+#include <memory>
 
 namespace
 {
 using velmora::lv2::EditorUi;
+using velmora::lv2::fenced;
+using velmora::lv2::findFeature;
 
 EditorUi* uiOf (LV2UI_Handle handle)
 {
     return static_cast<EditorUi*> (handle);
 }
 
-const void* findFeature (const LV2_Feature* const* features, const char* uri)
-{
-    for (auto* const* feature = features; feature != nullptr && *feature != nullptr; ++feature)
-        if (std::strcmp ((*feature)->URI, uri) == 0)
-            return (*feature)->data;
-    return nullptr;
-}
-
 LV2UI_Handle instantiate (const LV2UI_Descriptor*, const char*, const char*, LV2UI_Write_Function write,
                           LV2UI_Controller controller, LV2UI_Widget* widget, const LV2_Feature* const* features)
 {
-    auto* parent = const_cast<void*> (findFeature (features, LV2_UI__parent));
-    if (parent == nullptr || write == nullptr)
+    auto* parent = findFeature (features, LV2_UI__parent);
+    if (parent == nullptr || write == nullptr || widget == nullptr)
         return nullptr;
     const EditorUi::Host host {
         write,
@@ -40,25 +35,23 @@ LV2UI_Handle instantiate (const LV2UI_Descriptor*, const char*, const char*, LV2
         parent,
         static_cast<const LV2UI_Resize*> (findFeature (features, LV2_UI__resize)),
         static_cast<const LV2UI_Touch*> (findFeature (features, LV2_UI__touch)),
-        static_cast<velmora::lv2::PluginInstance*> (const_cast<void*> (findFeature (features, LV2_INSTANCE_ACCESS_URI))),
+        static_cast<velmora::lv2::PluginInstance*> (findFeature (features, LV2_INSTANCE_ACCESS_URI)),
     };
-    auto* ui = new (std::nothrow) EditorUi (host);
-    if (ui != nullptr && ui->widget() == nullptr)
-    {
-        delete ui;
-        return nullptr;
-    }
-    if (ui != nullptr)
+    return fenced<LV2UI_Handle> (nullptr, [&]() -> LV2UI_Handle {
+        auto ui = std::make_unique<EditorUi> (host);
+        if (ui->widget() == nullptr)
+            return nullptr;
         *widget = ui->widget();
-    return ui;
+        return ui.release();
+    });
 }
 
 const void* extensionData (const char* uri)
 {
-    static const LV2UI_Idle_Interface idle { [] (LV2UI_Handle handle) { return uiOf (handle)->idle(); } };
+    static const LV2UI_Idle_Interface idle { [] (LV2UI_Handle handle) { return fenced (1, [&] { return uiOf (handle)->idle(); }); } };
     // The handle the host passes here is the UI's own.
     static const LV2UI_Resize resize { nullptr, [] (LV2UI_Feature_Handle handle, int width, int height) {
-                                          uiOf (handle)->hostResized (width, height);
+                                          fenced ([&] { uiOf (handle)->hostResized (width, height); });
                                           return 0;
                                       } };
     if (std::strcmp (uri, LV2_UI__idleInterface) == 0)
@@ -74,9 +67,9 @@ const LV2UI_Descriptor* descriptor()
     static const LV2UI_Descriptor ui {
         uri.c_str(),
         instantiate,
-        [] (LV2UI_Handle handle) { delete uiOf (handle); },
+        [] (LV2UI_Handle handle) { fenced ([&] { delete uiOf (handle); }); },
         [] (LV2UI_Handle handle, uint32_t port, uint32_t size, uint32_t format, const void* buffer) {
-            uiOf (handle)->portEvent (port, size, format, buffer);
+            fenced ([&] { uiOf (handle)->portEvent (port, size, format, buffer); });
         },
         extensionData,
     };

@@ -107,15 +107,4 @@ PresetValues factoryPresetValues (const FactoryPreset& preset)
         values[i] = preset.valueOr (Parameters::handleAt (i), values[i]);
     return values;
 }
-
-juce::String presetSlug (const FactoryPreset& preset)
-{
-    juce::String slug;
-    for (auto c : juce::String (preset.name).toLowerCase())
-        if (juce::CharacterFunctions::isLetterOrDigit (c))
-            slug << juce::String::charToString (c);
-        else if (slug.isNotEmpty() && ! slug.endsWithChar ('-'))
-            slug << "-";
-    return slug.trimCharactersAtEnd ("-");
-}
 } // namespace velmora

@@ -36,7 +36,4 @@ juce::MemoryBlock factoryPresetState (const FactoryPreset& preset);
 
 // Every parameter's plain value in table order: the preset's or the default.
 PresetValues factoryPresetValues (const FactoryPreset& preset);
-
-// "Endless Pad Hall" -> "endless-pad-hall": the LV2 preset's file and URI name.
-juce::String presetSlug (const FactoryPreset& preset);
 } // namespace velmora

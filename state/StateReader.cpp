@@ -1,6 +1,6 @@
 #include "state/StateReader.h"
 
-#include "state/StateFormat.h"
+#include "state/StateEnvelope.h"
 
 // Debian's libexpat is built with DTD support; its header declares the
 // amplification limits only when told so.
@@ -116,17 +116,11 @@ juce::ValueTree parseText (const char* text, size_t length)
 
 juce::ValueTree readStateBlob (const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= 8)
+    if (sizeInBytes <= 0)
         return {};
-    const auto* bytes = static_cast<const char*> (data);
-    if (juce::ByteOrder::littleEndianInt (bytes) != StateFormat::magic)
-        return {};
-    const auto storedLength = juce::ByteOrder::littleEndianInt (bytes + 4);
-    if (storedLength == 0)
-        return {};
-
-    auto length = (size_t) juce::jmin ((juce::uint32) (sizeInBytes - 8), storedLength);
-    const auto* text = bytes + 8;
+    const auto envelope = StateEnvelope::textOf (data, (size_t) sizeInBytes);
+    auto length = envelope.size();
+    const auto* text = envelope.data();
 
     // A length field beyond the blob takes in the terminator (and whatever
     // padding a host adds); zeros inside the text are refused.

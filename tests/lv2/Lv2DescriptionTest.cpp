@@ -8,6 +8,7 @@
 #include "presets/FactoryPresets.h"
 
 #include <lv2/buf-size/buf-size.h>
+#include <lv2/port-groups/port-groups.h>
 #include <lv2/port-props/port-props.h>
 #include <lv2/presets/presets.h>
 #include <lv2/units/units.h>
@@ -189,7 +190,7 @@ TEST_F (Lv2DescriptionTest, PlugInsOwnPortsAndAudio)
     };
     const Case cases[] {
         { Ports::clear, "clear", LV2_PORT_PROPS__trigger, "", 0.0f },
-        { Ports::enabled, "enabled", LV2_CORE__toggled, LV2_CORE_PREFIX "enabled", 1.0f },
+        { Ports::enabled, "enabled", LV2_CORE__integer, LV2_CORE_PREFIX "enabled", 1.0f },
         { Ports::freeWheeling, "freeWheeling", LV2_CORE__toggled, LV2_CORE__freeWheeling, 0.0f },
     };
     for (const auto& c : cases)
@@ -204,6 +205,8 @@ TEST_F (Lv2DescriptionTest, PlugInsOwnPortsAndAudio)
         EXPECT_EQ (lilv_node_as_float (defaultValue), c.defaultValue);
         lilv_node_free (defaultValue);
     }
+    // GStreamer gives every toggle false, whatever its default: the bypass is an integer, so it processes there.
+    EXPECT_FALSE (hasProperty (Ports::enabled, LV2_CORE__toggled));
     for (uint32_t index = Ports::audioIn; index < Ports::count; ++index)
     {
         EXPECT_TRUE (isA (index, LV2_CORE__AudioPort));
@@ -211,14 +214,68 @@ TEST_F (Lv2DescriptionTest, PlugInsOwnPortsAndAudio)
     }
 }
 
-// urid:map is all a host must give: no bounded block length, no options.
-TEST_F (Lv2DescriptionTest, RequiresOnlyUridMapAndIsHardRealtimeCapable)
+// The audio is one stereo input and one stereo output, the plug-in's main ones,
+// so hosts that take a stream a group (GStreamer) see one stereo element.
+TEST_F (Lv2DescriptionTest, AudioPortsFormTheMainStereoInputAndOutput)
+{
+    ASSERT_NE (world.plugin, nullptr);
+    struct Case
+    {
+        uint32_t index;
+        const juce::String& group;
+        const char* side;
+    };
+    const Case cases[] {
+        { Ports::audioIn, velmora::lv2::inputGroupUri, LV2_PORT_GROUPS__left },
+        { Ports::audioIn + 1, velmora::lv2::inputGroupUri, LV2_PORT_GROUPS__right },
+        { Ports::audioOut, velmora::lv2::outputGroupUri, LV2_PORT_GROUPS__left },
+        { Ports::audioOut + 1, velmora::lv2::outputGroupUri, LV2_PORT_GROUPS__right },
+    };
+    auto* groupNode = world.node (LV2_PORT_GROUPS__group);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.index);
+        auto* groups = lilv_port_get_value (world.plugin, world.port (c.index), groupNode);
+        ASSERT_EQ (groups != nullptr ? lilv_nodes_size (groups) : 0u, 1u);
+        EXPECT_EQ (juce::String (lilv_node_as_uri (lilv_nodes_get_first (groups))), c.group);
+        lilv_nodes_free (groups);
+        EXPECT_EQ (designation (c.index), c.side);
+    }
+    lilv_node_free (groupNode);
+
+    auto* typeNode = world.node (LILV_NS_RDF "type");
+    auto* stereo = world.node (LV2_PORT_GROUPS__StereoGroup);
+    auto* pluginNode = world.node (velmora::lv2::pluginUri);
+    for (const auto& [predicate, group] : { std::pair { LV2_PORT_GROUPS__mainInput, velmora::lv2::inputGroupUri },
+                                            std::pair { LV2_PORT_GROUPS__mainOutput, velmora::lv2::outputGroupUri } })
+    {
+        SCOPED_TRACE (predicate);
+        auto* predicateNode = world.node (predicate);
+        auto* main = lilv_world_get (world.world, pluginNode, predicateNode, nullptr);
+        ASSERT_NE (main, nullptr);
+        EXPECT_EQ (juce::String (lilv_node_as_uri (main)), group);
+        EXPECT_TRUE (lilv_world_ask (world.world, main, typeNode, stereo));
+        lilv_node_free (main);
+        lilv_node_free (predicateNode);
+    }
+    lilv_node_free (pluginNode);
+    lilv_node_free (stereo);
+    lilv_node_free (typeNode);
+}
+
+// A host need give nothing (ecasound and lv2apply give no feature at all):
+// urid:map, which saving the state needs, is optional; no bounded block length, no options.
+TEST_F (Lv2DescriptionTest, RequiresNoFeatureAndIsHardRealtimeCapable)
 {
     ASSERT_NE (world.plugin, nullptr);
     auto* required = lilv_plugin_get_required_features (world.plugin);
-    ASSERT_EQ (lilv_nodes_size (required), 1u);
-    EXPECT_STREQ (lilv_node_as_uri (lilv_nodes_get_first (required)), LV2_URID__map);
+    EXPECT_EQ (lilv_nodes_size (required), 0u);
     lilv_nodes_free (required);
+    auto* map = world.node (LV2_URID__map);
+    auto* optional = lilv_plugin_get_optional_features (world.plugin);
+    EXPECT_TRUE (lilv_nodes_contains (optional, map));
+    lilv_nodes_free (optional);
+    lilv_node_free (map);
     auto* hardRt = world.node (LV2_CORE__hardRTCapable);
     EXPECT_TRUE (lilv_plugin_has_feature (world.plugin, hardRt));
     lilv_node_free (hardRt);

@@ -18,7 +18,7 @@ protected:
     // The preset as the bundle holds it, for lilv.
     LilvState* presetState (const velmora::FactoryPreset& preset, Lv2Instance& plugin)
     {
-        auto* node = world.node (velmora::lv2::presetUri (velmora::presetSlug (preset)));
+        auto* node = world.node (velmora::lv2::presetUri (velmora::lv2::presetSlug (preset.name)));
         lilv_world_load_resource (world.world, node);
         auto* state = lilv_state_new_from_world (world.world, &plugin.urids.map, node);
         lilv_node_free (node);

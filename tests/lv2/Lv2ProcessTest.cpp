@@ -2,6 +2,7 @@
 // engine channel by channel, bad port values, CLEAR and the host's bypass.
 
 #include "tests/lv2/Lv2Signals.h"
+#include "lv2/BypassFade.h"
 #include "tests/support/AllocationCounter.h"
 
 #include <atomic>
@@ -299,4 +300,149 @@ TEST_F (Lv2ProcessTest, InstancesComeAndGoOnSeveralThreadsAtOnce)
     for (auto& thread : threads)
         thread.join();
     EXPECT_EQ (finished.load(), 20);
+}
+
+// CLEAR held on (console jalv's `clear = 1`, hosts that never let a trigger go)
+// clears once: a new sound after the press rings exactly as after a press let go.
+TEST_F (Lv2ProcessTest, ClearHeldOnClearsOnce)
+{
+    const auto head = testInput (1.0);
+    const auto next = testInput (0.5);
+    Stereo released, held;
+    for (bool keepPressed : { false, true })
+    {
+        auto plugin = instance ({ { "mix", 100.0f }, { "decay", 20.0f } });
+        ASSERT_NE (plugin, nullptr);
+        plugin->process (head, { 512 });
+        plugin->control (Ports::clear) = 1.0f;
+        plugin->runSilence (1);
+        plugin->control (Ports::clear) = keepPressed ? 1.0f : 0.0f;
+        (keepPressed ? held : released) = plugin->process (next, { 512 });
+    }
+    for (size_t ch = 0; ch < 2; ++ch)
+    {
+        SCOPED_TRACE ("channel " + std::to_string (ch));
+        EXPECT_GT (peak (held[ch], 200 * ms), 1.0e-3f);
+        EXPECT_EQ (largestDifference (held[ch], released[ch]), 0.0f);
+    }
+}
+
+// Activated while the host's bypass is on, the plug-in passes the input from
+// its first sample: no fade from a processed sound it never played.
+TEST_F (Lv2ProcessTest, ActivatedWhileBypassedPassesTheInputAtOnce)
+{
+    const auto input = testInput (0.3);
+    for (bool inPlace : { false, true })
+    {
+        SCOPED_TRACE (inPlace ? "in place" : "separate buffers");
+        Lv2Instance plugin (world, false, inPlace);
+        ASSERT_TRUE (plugin.isValid());
+        plugin.control ("mix") = 100.0f;
+        plugin.control (Ports::enabled) = 0.0f;
+        plugin.activate();
+        const auto output = plugin.process (input, { 480 });
+        for (size_t ch = 0; ch < 2; ++ch)
+            EXPECT_EQ (largestDifference (output[ch], input[ch]), 0.0f) << "channel " << ch;
+    }
+}
+
+// While the bypass fades, each output is its own channel's input and its own
+// channel's processed signal in the fade's proportion. The left input is
+// silent, so the two processed channels differ.
+TEST_F (Lv2ProcessTest, BypassFadeMixesEachChannelWithItsOwnProcessedSignal)
+{
+    const auto input = testInput (0.5, 0);
+    auto reference = instance ({ { "mix", 100.0f } });
+    ASSERT_NE (reference, nullptr);
+    const auto processed = reference->process (input, { 480 });
+    const size_t off = 200 * ms;
+    ASSERT_GT (largestDifference (processed[0], processed[1], off), 0.01f);
+
+    auto plugin = instance ({ { "mix", 100.0f } });
+    Stereo head, tail;
+    for (size_t ch = 0; ch < 2; ++ch)
+    {
+        head[ch].assign (input[ch].begin(), input[ch].begin() + (long) off);
+        tail[ch].assign (input[ch].begin() + (long) off, input[ch].end());
+    }
+    plugin->process (head, { 480 });
+    plugin->control (Ports::enabled) = 0.0f;
+    const auto output = plugin->process (tail, { 480 });
+
+    velmora::lv2::BypassFade fade;
+    fade.prepare (Lv2Instance::sampleRate, true);
+    fade.setEnabled (false);
+    const auto fadeLength = (size_t) (velmora::lv2::BypassFade::fadeSeconds * Lv2Instance::sampleRate);
+    for (size_t i = 0; i < fadeLength; ++i)
+    {
+        const float share = fade.next();
+        for (size_t ch = 0; ch < 2; ++ch)
+        {
+            const float dry = input[ch][off + i];
+            ASSERT_NEAR (output[ch][i], dry + share * (processed[ch][off + i] - dry), 1.0e-6f) << "channel " << ch << ", sample " << i;
+        }
+    }
+}
+
+// Hosts that give no feature at all (ecasound, lv2apply) run the plug-in with
+// every port; only the state, which needs URIDs, answers that a feature is
+// missing, and a restore changes nothing.
+TEST_F (Lv2ProcessTest, RunsWithoutAnyHostFeature)
+{
+    auto reference = instance ({ { "mix", 60.0f }, { "decay", 5.0f } });
+    ASSERT_NE (reference, nullptr);
+    const auto input = testInput (0.5);
+    const auto expected = reference->process (input, { 512 });
+
+    const LV2_Feature* const emptyList[] { nullptr };
+    const auto* descriptor = reference->instance->lv2_descriptor;
+    const auto bundle = Lv2World::bundle().getFullPathName() + "/";
+    for (const auto* features : { static_cast<const LV2_Feature* const*> (nullptr), emptyList })
+    {
+        SCOPED_TRACE (features == nullptr ? "no list" : "an empty list");
+        auto* handle = descriptor->instantiate (descriptor, Lv2Instance::sampleRate, bundle.toRawUTF8(), features);
+        ASSERT_NE (handle, nullptr);
+        std::array<float, Ports::audioIn> controls {};
+        for (uint32_t i = 0; i < Ports::audioIn; ++i)
+        {
+            LilvNode* defaultValue = nullptr;
+            lilv_port_get_range (world.plugin, world.port (i), &defaultValue, nullptr, nullptr);
+            controls[i] = defaultValue != nullptr ? lilv_node_as_float (defaultValue) : 0.0f;
+            lilv_node_free (defaultValue);
+            descriptor->connect_port (handle, i, &controls[i]);
+        }
+        controls[Ports::parameter (Parameters::Handle::mix)] = 60.0f;
+        controls[Ports::parameter (Parameters::Handle::decay)] = 5.0f;
+
+        const auto* state = static_cast<const LV2_State_Interface*> (descriptor->extension_data (LV2_STATE__interface));
+        ASSERT_NE (state, nullptr);
+        bool stored = false;
+        const auto store = [] (LV2_State_Handle h, uint32_t, const void*, size_t, uint32_t, uint32_t) {
+            *static_cast<bool*> (h) = true;
+            return LV2_STATE_SUCCESS;
+        };
+        EXPECT_EQ (state->save (handle, store, &stored, LV2_STATE_IS_POD, features), LV2_STATE_ERR_NO_FEATURE);
+        EXPECT_FALSE (stored);
+        const auto retrieve = [] (LV2_State_Handle, uint32_t, size_t*, uint32_t*, uint32_t*) -> const void* { return "<PARAMETERS/>"; };
+        EXPECT_EQ (state->restore (handle, retrieve, nullptr, 0, features), LV2_STATE_ERR_NO_FEATURE);
+
+        Stereo output { std::vector<float> (input[0].size()), std::vector<float> (input[0].size()) };
+        std::array<std::array<float, 512>, 4> audio {};
+        for (uint32_t i = 0; i < 4; ++i)
+            descriptor->connect_port (handle, Ports::audioIn + i, audio[i].data());
+        descriptor->activate (handle);
+        for (size_t start = 0; start < input[0].size(); start += 512)
+        {
+            const auto n = std::min ((size_t) 512, input[0].size() - start);
+            for (size_t ch = 0; ch < 2; ++ch)
+                std::copy_n (input[ch].begin() + (long) start, n, audio[ch].begin());
+            descriptor->run (handle, (uint32_t) n);
+            for (size_t ch = 0; ch < 2; ++ch)
+                std::copy_n (audio[2 + ch].begin(), n, output[ch].begin() + (long) start);
+        }
+        descriptor->deactivate (handle);
+        descriptor->cleanup (handle);
+        for (size_t ch = 0; ch < 2; ++ch)
+            EXPECT_EQ (largestDifference (output[ch], expected[ch]), 0.0f) << "channel " << ch;
+    }
 }

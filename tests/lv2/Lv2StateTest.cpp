@@ -8,7 +8,7 @@
 #include "tests/support/VstPresetChunks.h"
 
 #include "hosting/VstPresetLoader.h"
-#include "lv2/StateText.h"
+#include "state/StateEnvelope.h"
 #include "presets/FactoryPresets.h"
 #include "presets/PresetFiles.h"
 #include "state/PresetProperties.h"
@@ -84,7 +84,7 @@ TEST_F (Lv2StateTest, StateRestoredBeforeTheFirstBlockHoldsAgainstDefaultPorts)
     };
     const Case cases[] {
         { "JUCE's key", lv2::legacyStateKey, textBlock (blob.toBase64Encoding()) },
-        { "own key", lv2::stateKey, textBlock (lv2::stateText (blob)) },
+        { "own key", lv2::stateKey, textBlock (velmora::StateEnvelope::textOf (blob)) },
     };
     const float presetDecay = preset.valueOr (Parameters::Handle::decay, 0.0f);
     for (const auto& c : cases)
@@ -112,7 +112,7 @@ TEST_F (Lv2StateTest, PortsMovedAfterARestoreWin)
     Lv2Instance plugin (world);
     ASSERT_TRUE (plugin.isValid());
     plugin.runSilence();
-    const auto text = lv2::stateText (velmora::factoryPresetState (somePreset()));
+    const auto text = velmora::StateEnvelope::textOf (velmora::factoryPresetState (somePreset()));
     ASSERT_EQ (plugin.restoreProperty (lv2::stateKey, LV2_ATOM__String, textBlock (text)), LV2_STATE_SUCCESS);
     plugin.runSilence();
     EXPECT_EQ (plugin.savedValue ("decay"), somePreset().valueOr (Parameters::Handle::decay, 0.0f));
@@ -156,7 +156,7 @@ TEST_F (Lv2StateTest, DamagedOrForeignStatesChangeNothing)
     };
     for (const auto& hostile : hostileStates())
     {
-        cases.push_back ({ juce::String (hostile.what) + " (own key)", lv2::stateKey, LV2_ATOM__String, textBlock (lv2::stateText (hostile.blob)) });
+        cases.push_back ({ juce::String (hostile.what) + " (own key)", lv2::stateKey, LV2_ATOM__String, textBlock (velmora::StateEnvelope::textOf (hostile.blob)) });
         cases.push_back ({ juce::String (hostile.what) + " (JUCE's key)", lv2::legacyStateKey, LV2_ATOM__String,
                            textBlock (hostile.blob.toBase64Encoding()) });
     }
@@ -191,7 +191,7 @@ TEST_F (Lv2StateTest, ProcessorStateMovesBetweenFormats)
         setPlainValue (*fromVst3, s.id, s.plain);
     const auto vst3State = vstPresetChunk (vstPresetOf (*fromVst3), "Comp");
     Lv2Instance intoLv2 (world);
-    ASSERT_EQ (intoLv2.restoreProperty (lv2::stateKey, LV2_ATOM__String, textBlock (lv2::stateText (vst3State))), LV2_STATE_SUCCESS);
+    ASSERT_EQ (intoLv2.restoreProperty (lv2::stateKey, LV2_ATOM__String, textBlock (velmora::StateEnvelope::textOf (vst3State))), LV2_STATE_SUCCESS);
     intoLv2.runSilence();
 
     Lv2Instance fromLv2 (world);
@@ -201,7 +201,7 @@ TEST_F (Lv2StateTest, ProcessorStateMovesBetweenFormats)
     const auto text = fromLv2.savedText();
     auto intoVst3 = vst3.load (Lv2Instance::sampleRate);
     ASSERT_NE (intoVst3, nullptr);
-    ASSERT_TRUE (velmora::loadVstPreset (*intoVst3, velmora::vstPresetFile (lv2::stateBlob (text.toRawUTF8(), text.getNumBytesAsUTF8()), "moved")));
+    ASSERT_TRUE (velmora::loadVstPreset (*intoVst3, velmora::vstPresetFile (velmora::StateEnvelope::wrap (text.toRawUTF8()), "moved")));
 
     for (const auto& s : settings)
     {

@@ -3,10 +3,11 @@
 // only through its control ports. Each case runs with and without the host's
 // instance access.
 
+#include "tests/lv2/Lv2Signals.h"
 #include "tests/lv2/UiHost.h"
 
 #include "lv2/PortBridge.h"
-#include "lv2/StateText.h"
+#include "state/StateEnvelope.h"
 
 #include "editor/VelmoraEditor.h"
 #include "presets/FactoryPresets.h"
@@ -240,6 +241,36 @@ TEST_P (Lv2UiTest, ClearAndFreezeGoThroughTheirPorts)
     EXPECT_EQ (ui->writesTo (freeze), (std::vector<float> { 1.0f, 0.0f }));
 }
 
+// A press of CLEAR reaches the sound through its port alone, so that it clears
+// once: with the host holding the editor's writes back, the tail rings on;
+// once the host hands the port its press, the tail is gone.
+TEST_P (Lv2UiTest, ClearPressReachesTheSoundOnlyThroughItsPort)
+{
+    plugin.control ("mix") = 100.0f;
+    plugin.control ("decay") = 20.0f;
+    plugin.process (velmora::test::testInput (1.0), { 480 });
+
+    auto* const host = ui->plugin;
+    ui->plugin = nullptr;
+    click (reference.boundsOf ("clearButton").getCentre());
+    ui->pump (2 * velmora::lv2::PortBridge::clearPressMilliseconds);
+    ui->plugin = host;
+    EXPECT_EQ (ui->writesTo (Ports::clear), (std::vector<float> { 1.0f, 0.0f }));
+
+    constexpr size_t ms = 48;
+    const auto held = plugin.process (velmora::test::silence (100 * ms), { 480 });
+    plugin.control (Ports::clear) = 1.0f;
+    plugin.runSilence (1);
+    plugin.control (Ports::clear) = 0.0f;
+    const auto cleared = plugin.process (velmora::test::silence (100 * ms), { 480 });
+    for (size_t ch = 0; ch < 2; ++ch)
+    {
+        SCOPED_TRACE ("channel " + std::to_string (ch));
+        EXPECT_GT (velmora::test::peak (held[ch], 50 * ms), 1.0e-3f);
+        EXPECT_LT (velmora::test::peak (cleared[ch], 50 * ms), 1.0e-6f);
+    }
+}
+
 // A preset loaded from the preset bar reaches the host's ports: each changed
 // one written once, after which they hold a factory preset's values exactly.
 TEST_P (Lv2UiTest, PresetFromThePresetBarReachesThePorts)
@@ -428,7 +459,7 @@ TEST (Lv2UiState, AnEarlierSessionKeepsItsSoundWhenTheEditorOpens)
     source.control ("mix") = 20.0f;
     source.runSilence();
     const auto text = source.savedText();
-    const auto earlier = velmora::lv2::stateBlob (text.toRawUTF8(), text.getNumBytesAsUTF8()).toBase64Encoding();
+    const auto earlier = velmora::StateEnvelope::wrap (text.toRawUTF8()).toBase64Encoding();
     ASSERT_EQ (plugin.restoreProperty (velmora::lv2::legacyStateKey, LV2_ATOM__String,
                                        juce::MemoryBlock (earlier.toRawUTF8(), earlier.getNumBytesAsUTF8() + 1)),
                LV2_STATE_SUCCESS);

@@ -81,20 +81,41 @@ juce::String extraPort (const Ports::ExtraControl& control)
     auto port = controlHead (control.index, control.symbol, control.name, control.defaultValue, 0.0f, 1.0f);
     if (control.index == Ports::clear)
         port << " ;\n\t\tlv2:portProperty lv2:toggled , pprops:trigger";
+    // An integer, not a toggle: hosts that give every toggle false at first
+    // (GStreamer) take the default of an integer, so the plug-in processes.
     else if (control.index == Ports::enabled)
-        port << " ;\n\t\tlv2:designation lv2:enabled ;\n\t\tlv2:portProperty lv2:toggled , lv2:integer";
+        port << " ;\n\t\tlv2:designation lv2:enabled ;\n\t\tlv2:portProperty lv2:integer";
     else
         port << " ;\n\t\tlv2:designation lv2:freeWheeling ;\n\t\tlv2:portProperty lv2:toggled , pprops:notOnGUI";
     return port;
 }
 
+// Each audio port is the left or right of its stereo group, so that hosts
+// which take one stream a group (GStreamer) see one stereo input and output.
 juce::String audioPort (uint32_t index)
 {
     const auto n = index - Ports::audioIn;
-    return juce::String ("\t\ta lv2:AudioPort , ") + (index < Ports::audioOut ? "lv2:InputPort" : "lv2:OutputPort") + " ;\n"
+    const bool input = index < Ports::audioOut;
+    const bool left = (index - (input ? Ports::audioIn : Ports::audioOut)) == 0;
+    return juce::String ("\t\ta lv2:AudioPort , ") + (input ? "lv2:InputPort" : "lv2:OutputPort") + " ;\n"
            "\t\tlv2:index " + juce::String (index) + " ;\n"
            "\t\tlv2:symbol " + literal (Ports::audioSymbols[n]) + " ;\n"
-           "\t\tlv2:name " + literal (Ports::audioNames[n]);
+           "\t\tlv2:name " + literal (Ports::audioNames[n]) + " ;\n"
+           "\t\tpg:group " + iri (input ? lv2::inputGroupUri : lv2::outputGroupUri) + " ;\n"
+           "\t\tlv2:designation " + (left ? "pg:left" : "pg:right");
+}
+
+juce::String audioGroups()
+{
+    return iri (lv2::inputGroupUri) + "\n"
+           "\ta pg:StereoGroup , pg:InputGroup ;\n"
+           "\tlv2:symbol \"in\" ;\n"
+           "\trdfs:label \"Input\" .\n\n"
+           + iri (lv2::outputGroupUri) + "\n"
+           "\ta pg:StereoGroup , pg:OutputGroup ;\n"
+           "\tlv2:symbol \"out\" ;\n"
+           "\trdfs:label \"Output\" ;\n"
+           "\tpg:source " + iri (lv2::inputGroupUri) + " .\n\n";
 }
 
 juce::String ports()
@@ -145,11 +166,13 @@ juce::String plugin (const BundleFacts& facts)
            "\tmod:label \"Velmora\" ;\n"
            "\tlv2:minorVersion " + juce::String (facts.minorVersion) + " ;\n"
            "\tlv2:microVersion " + juce::String (facts.microVersion) + " ;\n"
-           "\tlv2:requiredFeature urid:map ;\n"
-           "\tlv2:optionalFeature lv2:hardRTCapable ;\n"
+           "\tlv2:optionalFeature lv2:hardRTCapable , urid:map ;\n"
            "\tlv2:extensionData state:interface ;\n"
            "\tui:ui " + iri (lv2::uiUri) + " ;\n"
+           "\tpg:mainInput " + iri (lv2::inputGroupUri) + " ;\n"
+           "\tpg:mainOutput " + iri (lv2::outputGroupUri) + " ;\n"
            + ports() + "\n"
+           + audioGroups()
            + ui()
            + iri (lv2::stateKey) + "\n"
            "\ta rdf:Property ;\n"

@@ -3,7 +3,7 @@
 #include "Turtle.h"
 
 #include "lv2/Lv2Uris.h"
-#include "lv2/StateText.h"
+#include "state/StateEnvelope.h"
 #include "presets/FactoryPresets.h"
 
 namespace velmora::turtle
@@ -12,12 +12,12 @@ namespace
 {
 juce::String fileOf (const FactoryPreset& preset)
 {
-    return presetSlug (preset) + ".ttl";
+    return lv2::presetSlug (preset.name) + ".ttl";
 }
 
 juce::String subjectOf (const FactoryPreset& preset)
 {
-    return iri (lv2::presetUri (presetSlug (preset))) + "\n\ta pset:Preset ;\n\tlv2:appliesTo " + iri (lv2::pluginUri) + " ;\n";
+    return iri (lv2::presetUri (lv2::presetSlug (preset.name))) + "\n\ta pset:Preset ;\n\tlv2:appliesTo " + iri (lv2::pluginUri) + " ;\n";
 }
 
 juce::String portValues (const FactoryPreset& preset)
@@ -47,7 +47,7 @@ std::vector<std::pair<juce::String, juce::String>> presetFiles()
     std::vector<std::pair<juce::String, juce::String>> files;
     for (const auto& preset : factoryPresets())
     {
-        const auto state = lv2::stateText (factoryPresetState (preset));
+        const auto state = StateEnvelope::textOf (factoryPresetState (preset));
         files.emplace_back (fileOf (preset), prefixes() + subjectOf (preset)
                                                  + "\trdfs:label " + literal (preset.name) + " ;\n"
                                                  + "\trdfs:comment " + literal (preset.purpose) + " ;\n"

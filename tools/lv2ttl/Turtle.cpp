@@ -39,6 +39,7 @@ juce::String prefixes()
            "@prefix lv2:    <http://lv2plug.in/ns/lv2core#> .\n"
            "@prefix mod:    <http://moddevices.com/ns/mod#> .\n"
            "@prefix owl:    <http://www.w3.org/2002/07/owl#> .\n"
+           "@prefix pg:     <http://lv2plug.in/ns/ext/port-groups#> .\n"
            "@prefix pprops: <http://lv2plug.in/ns/ext/port-props#> .\n"
            "@prefix pset:   <http://lv2plug.in/ns/ext/presets#> .\n"
            "@prefix rdf:    <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
