@@ -1,29 +1,18 @@
 #include "lv2/PortBridge.h"
 
-#include "lv2/ControlPorts.h"
 #include "lv2/PortLayout.h"
 #include "processor/VelmoraProcessor.h"
 
 #include <cmath>
-#include <limits>
 
 namespace velmora::lv2
 {
-namespace
-{
-// Closer than this in normalised travel is the same value: a plain value's
-// round trip through a skewed range is not exact.
-constexpr float sameValue = 1.0e-6f;
-} // namespace
-
-PortBridge::PortBridge (VelmoraProcessor& p, const ControlPorts* ports) : processor (p), pluginPorts (ports)
+PortBridge::PortBridge (VelmoraProcessor& p, const ControlPorts* ports) : processor (p), echo (ports)
 {
     for (size_t i = 0; i < parameters.size(); ++i)
     {
         parameters[i] = &Parameters::in (processor.apvts, Parameters::handleAt (i));
         parameters[i]->addListener (this);
-        hostValues[i].store (std::numeric_limits<float>::quiet_NaN());
-        ownWrite[i].store (false);
     }
     bringPortsToParameters();
 }
@@ -33,18 +22,13 @@ PortBridge::PortBridge (VelmoraProcessor& p, const ControlPorts* ports) : proces
 // sounds and saves it with the state.
 void PortBridge::bringPortsToParameters()
 {
-    if (pluginPorts == nullptr)
-        return;
     for (size_t i = 0; i < parameters.size(); ++i)
     {
-        const float read = pluginPorts->lastRead (Parameters::handleAt (i));
+        const float read = echo.pluginRead (i);
         const float normalised = parameters[i]->getValue();
-        if (std::isnan (read) || std::abs (parameters[i]->convertTo0to1 (read) - normalised) <= sameValue)
+        if (std::isnan (read) || ! echo.isNews (i, *parameters[i], normalised))
             continue;
-        const float plain = parameters[i]->convertFrom0to1 (normalised);
-        hostValues[i].store (plain);
-        ownWrite[i].store (true);
-        queue ({ Write::Kind::value, Ports::parameter (Parameters::handleAt (i)), plain });
+        writeToPort (i, normalised);
     }
 }
 
@@ -61,23 +45,19 @@ void PortBridge::portChanged (uint32_t port, float value)
         return;
     const auto i = (size_t) port;
     const float plain = Parameters::table()[i].range.clamp (value);
-    hostValues[i].store (plain);
-    ownWrite[i].store (false);
-    // What the plug-in last read from the port it has already taken into
-    // account: applied again, it would undo a restored state or a newer move.
-    if (pluginPorts != nullptr && plain == pluginPorts->lastRead (Parameters::handleAt (i)))
+    if (! echo.hostSent (i, plain))
         return;
     // The host's thread never waits for JUCE's: the parameter follows later,
     // before anything queued after it (cleanup among them), to the host's
     // latest value, so that a burst of events never sets a stale one.
     juce::MessageManager::callAsync ([this, i] {
         auto& parameter = *parameters[i];
-        const float normalised = parameter.convertTo0to1 (hostValues[i].load());
-        if (std::abs (parameter.getValue() - normalised) <= sameValue)
+        const float normalised = parameter.convertTo0to1 (echo.hostValue (i));
+        if (std::abs (parameter.getValue() - normalised) <= PortEcho::sameValue)
             return;
         // The host may have sent a newer value meanwhile: what is set here is
         // the host's all the same, and never written back.
-        const juce::ScopedValueSetter<int> applying (applyingHostValue, (int) i);
+        const auto applying = echo.applyingHostValue (i);
         parameter.setValueNotifyingHost (normalised);
     });
 }
@@ -107,36 +87,20 @@ int PortBridge::tableIndexOf (int parameterIndex) const noexcept
     return -1;
 }
 
-// The host's last word on the port, or, until the host hears of a write of
-// ours, the value the plug-in itself last read from it (a move of the port
-// that reached the plug-in before its port event reached us).
-bool PortBridge::portHolds (size_t i, float normalised) const noexcept
-{
-    const auto& parameter = *parameters[i];
-    const auto holds = [&] (float plain) {
-        return ! std::isnan (plain) && std::abs (parameter.convertTo0to1 (plain) - normalised) <= sameValue;
-    };
-    if (holds (hostValues[i].load()))
-        return true;
-    return pluginPorts != nullptr && ! ownWrite[i].load() && holds (pluginPorts->lastRead (Parameters::handleAt (i)));
-}
-
 // Any thread: the editor, a preset and the message thread move parameters,
 // and a host restoring a state does so on its own thread.
 void PortBridge::parameterValueChanged (int parameterIndex, float normalised)
 {
     const int i = tableIndexOf (parameterIndex);
-    if (i < 0)
-        return;
-    const bool fromHost = i == applyingHostValue && juce::MessageManager::existsAndIsCurrentThread();
-    // A move the plug-in read from its port, told late: the port has it, or has moved on since.
-    const bool fromPort = pluginPorts != nullptr && pluginPorts->announcingMoves();
-    if (fromHost || fromPort || portHolds ((size_t) i, normalised))
-        return;
-    const float plain = parameters[(size_t) i]->convertFrom0to1 (normalised);
-    hostValues[(size_t) i].store (plain);
-    ownWrite[(size_t) i].store (true);
-    queue ({ Write::Kind::value, Ports::parameter (Parameters::handleAt ((size_t) i)), plain });
+    if (i >= 0 && echo.isNews ((size_t) i, *parameters[(size_t) i], normalised))
+        writeToPort ((size_t) i, normalised);
+}
+
+void PortBridge::writeToPort (size_t i, float normalised)
+{
+    const float plain = parameters[i]->convertFrom0to1 (normalised);
+    echo.writing (i, plain);
+    queue ({ Write::Kind::value, Ports::parameter (Parameters::handleAt (i)), plain });
 }
 
 void PortBridge::parameterGestureChanged (int parameterIndex, bool starting)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lv2/PortEcho.h"
 #include "parameters/ParameterTable.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -7,7 +8,6 @@
 #include <lv2/ui/ui.h>
 
 #include <array>
-#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -21,7 +21,7 @@ class ControlPorts;
 // a parameter the ports do not already hold (a knob, FREEZE, a preset, a
 // restored state) becomes a write to its port; the host's port events move the
 // parameters. A value the host sent, or the plug-in read from its port, is
-// never written back, so nothing echoes. Writes queue here and reach the host
+// never written back (PortEcho judges), so nothing echoes. Writes queue here and reach the host
 // on its GUI thread, in idle().
 class PortBridge : private juce::AudioProcessorParameter::Listener,
                    private juce::Timer
@@ -64,18 +64,12 @@ private:
 
     void bringPortsToParameters();
     int tableIndexOf (int parameterIndex) const noexcept;
-    bool portHolds (size_t tableIndex, float normalised) const noexcept;
+    void writeToPort (size_t tableIndex, float normalised);
     void queue (Write);
 
     VelmoraProcessor& processor;
-    const ControlPorts* const pluginPorts;
+    PortEcho echo;
     std::array<juce::RangedAudioParameter*, Parameters::count> parameters {};
-    // What each parameter port holds as far as the host has told (NaN: not told yet).
-    std::array<std::atomic<float>, Parameters::count> hostValues {};
-    // Whether a write of ours went out since the host's last port event.
-    std::array<std::atomic<bool>, Parameters::count> ownWrite {};
-    // Message thread: the parameter being set to the host's value, if any.
-    int applyingHostValue = -1;
 
     std::mutex queueLock;
     std::vector<Write> queued;
