@@ -2,9 +2,9 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include "engine/Choices.h"
 #include "engine/Fdn.h"
 #include "engine/FrozenLayer.h"
-#include "engine/Settings.h"
 
 #include <algorithm>
 #include <array>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/Choices.h"
 #include "engine/PitchIntervals.h"
 
 namespace velmora
@@ -10,28 +11,6 @@ struct Range
     float min, max;
 
     constexpr float clamp (float x) const noexcept { return x < min ? min : (max < x ? max : x); }
-};
-
-// The shimmer's interval: an index into pitchIntervals.
-enum class Interval
-{
-    twoOctavesDown,
-    octaveDown
-};
-static_assert ((int) Interval::octaveDown == numPitchIntervals - 1, "one interval per entry of pitchIntervals");
-
-// How the shimmer path shifts the tail.
-enum class Shifter
-{
-    grains,
-    vocoder
-};
-
-// Single holds the whole tail; Dual holds it and lets the live reverb go on over it.
-enum class FreezeMode
-{
-    single,
-    dual
 };
 
 // Everything the engine is told once per block: numbers in plain units, choices

@@ -6,9 +6,9 @@
 #include "engine/OnePole.h"
 #include "engine/VocoderShifter.h"
 
+#include "engine/Choices.h"
 #include "engine/Magnitude.h"
 #include "engine/RunLength.h"
-#include "engine/Settings.h"
 #include "engine/SvfFilter.h"
 
 #include <algorithm>

@@ -19,6 +19,7 @@ packages=(
     dpkg-dev xsltproc librsvg2-bin
     lintian desktop-file-utils appstream sordi
     dragonfly-reverb-lv2
+    python3 ecasound gstreamer1.0-tools gstreamer1.0-plugins-bad gstreamer1.0-plugins-base gstreamer1.0-plugins-good
 )
 
 missing=()

@@ -1,13 +1,10 @@
 // Renders audio through the built Velmora VST3, loaded with JUCE's VST3 hosting
-// as a DAW would load it.
-//
-//   velmora_render --out out.wav [--in in.wav] [--plugin Velmora.vst3]
-//                  [--preset name|file.vstpreset] [--set id=value]... [--tail seconds]
-//   velmora_render --list-presets
+// as a DAW would load it; usage() below is what --help prints.
 //
 // Without --in a built-in demo (a few plucked chords) is rendered. Values are
 // plain parameter units (ms, %, s, Hz, dB, choice index); they apply on top of
-// the preset, a factory preset's name or a .vstpreset file. Errors print one line
+// the preset, a factory preset's name or a .vstpreset file. The tool names
+// itself as it was run (velmora-render once installed). Errors print one line
 // and exit non-zero; the output file only appears when the render succeeded.
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -37,16 +34,40 @@ juce::File defaultPlugin()
     return juce::File (VELMORA_VST3_BUNDLE);
 }
 
+constexpr double defaultTailSeconds = 6.0;
+constexpr double longestTailSeconds = 600.0;
+
 struct Options
 {
     juce::File plugin = defaultPlugin();
     juce::File input, output;
     juce::StringPairArray settings;
     juce::StringArray settingOrder;
-    double tailSeconds = 6.0;
+    double tailSeconds = defaultTailSeconds;
     juce::String preset;
     bool listPresets = false;
+    bool help = false;
 };
+
+// The synopsis and the options, under the name the tool was run as.
+juce::String usage (const juce::String& name)
+{
+    const auto indent = juce::String::repeatedString (" ", name.length() + 7);
+    return "usage: " + name + " --out out.wav [--in in.wav] [--plugin Velmora.vst3]\n"
+         + indent + "[--preset name|file.vstpreset] [--set id=value]... [--tail seconds]\n"
+         + "       " + name + " --list-presets\n"
+         + "       " + name + " --help\n"
+         + "\n"
+         + "  --out file       the WAV file to write\n"
+         + "  --in file        the WAV file to process (default: a built-in demo)\n"
+         + "  --plugin bundle  the VST3 bundle to load instead of the installed one\n"
+         + "  --preset name    a factory preset's name or a .vstpreset file to start from\n"
+         + "  --set id=value   a parameter in plain units, choices by index; may repeat\n"
+         + "  --tail seconds   how long to render after the input ends, 0 to " + juce::String (longestTailSeconds)
+         + " (default " + juce::String (defaultTailSeconds) + ")\n"
+         + "  --list-presets   name the factory presets, each with its purpose\n"
+         + "  -h, --help       print this and exit\n";
+}
 
 [[noreturn]] void fail (const juce::String& message)
 {
@@ -85,8 +106,8 @@ Options parseArguments (const juce::StringArray& args)
         else if (arg == "--tail")
         {
             const auto value = next();
-            if (! isNumber (value) || value.getDoubleValue() < 0.0 || value.getDoubleValue() > 600.0)
-                fail ("--tail needs a number of seconds from 0 to 600, not '" + value + "'");
+            if (! isNumber (value) || value.getDoubleValue() < 0.0 || value.getDoubleValue() > longestTailSeconds)
+                fail ("--tail needs a number of seconds from 0 to " + juce::String (longestTailSeconds) + ", not '" + value + "'");
             options.tailSeconds = value.getDoubleValue();
         }
         else if (arg == "--set")
@@ -106,12 +127,15 @@ Options parseArguments (const juce::StringArray& args)
         else if (arg == "--list-presets")
             options.listPresets = true;
         else if (arg == "--help" || arg == "-h")
-            fail ("usage: velmora_render --out out.wav [--in in.wav] [--plugin Velmora.vst3] [--preset name|file.vstpreset] [--set id=value]... [--tail seconds] | --list-presets");
+        {
+            options.help = true;
+            return options;
+        }
         else
-            fail ("unknown argument '" + arg + "'");
+            fail ("unknown argument '" + arg + "' (see --help)");
     }
     if (options.output == juce::File() && ! options.listPresets)
-        fail ("no output file given (--out out.wav)");
+        fail ("no output file given (--out out.wav; see --help)");
     return options;
 }
 
@@ -314,17 +338,37 @@ int render (const Options& options)
     std::cout << "wrote " << options.output.getFullPathName() << " (" << juce::String (audio.getNumSamples() / rate, 1) << " s)\n";
     return 0;
 }
+
+// The file name the tool was run by: velmora-render once installed, velmora_render in a build.
+juce::String toolName (int argc, char** argv)
+{
+    const auto path = argc > 0 ? juce::String::fromUTF8 (argv[0]) : juce::String();
+    const auto name = path.fromLastOccurrenceOf ("/", false, false);
+    return name.isEmpty() ? juce::String ("velmora-render") : name;
+}
+
+// One line, whatever a file name or the plug-in's error text holds.
+juce::String oneLine (const juce::String& message)
+{
+    return message.replace ("\r", "\\r").replace ("\n", "\\n");
+}
 } // namespace
 
 int main (int argc, char** argv)
 {
-    juce::ScopedJuceInitialiser_GUI juce;
+    const auto name = toolName (argc, argv);
     juce::StringArray args;
     for (int i = 1; i < argc; ++i)
         args.add (juce::String::fromUTF8 (argv[i]));
     try
     {
         const auto options = parseArguments (args);
+        if (options.help)
+        {
+            std::cout << usage (name);
+            return 0;
+        }
+        const juce::ScopedJuceInitialiser_GUI juce;
         if (options.listPresets)
         {
             listPresets();
@@ -334,7 +378,7 @@ int main (int argc, char** argv)
     }
     catch (const Failure& failure)
     {
-        std::cerr << "velmora_render: error: " << failure.message << "\n";
+        std::cerr << oneLine (name + ": error: " + failure.message) << "\n";
         return 1;
     }
 }
