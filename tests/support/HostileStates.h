@@ -2,6 +2,8 @@
 
 #include "tests/support/StateBlob.h"
 
+#include "state/StateFormat.h"
+
 #include <string>
 #include <vector>
 

@@ -2,7 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
-#include "state/StateFormat.h"
+#include "state/StateEnvelope.h"
 
 #include <string>
 
@@ -12,14 +12,7 @@ namespace velmora::test
 // The text is taken byte for byte, so it may hold zeros or malformed UTF-8.
 inline juce::MemoryBlock stateBlob (const std::string& text)
 {
-    juce::MemoryBlock blob;
-    juce::MemoryOutputStream out (blob, false);
-    out.writeInt ((int) StateFormat::magic);
-    out.writeInt ((int) text.size());
-    out.write (text.data(), text.size());
-    out.writeByte (0);
-    out.flush();
-    return blob;
+    return StateEnvelope::wrap (text);
 }
 
 inline juce::MemoryBlock stateBlob (const juce::String& text) { return stateBlob (text.toStdString()); }
