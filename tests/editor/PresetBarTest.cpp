@@ -9,7 +9,9 @@
 #include "kit/Palette.h"
 #include "kit/LookAndFeel.h"
 #include "presets/FactoryPresets.h"
+#include "presets/PresetCatalog.h"
 #include "presets/PresetFiles.h"
+#include "presets/SafeFiles.h"
 #include "processor/VelmoraProcessor.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/TemporaryFolder.h"
@@ -792,4 +794,25 @@ TEST_F (ShownPanel, PresetsAddedOrRemovedByOthersAppearAndGo)
     for (int row = 0; row < (int) bar().browser()->rows().size(); ++row)
         gone = gone && bar().browser()->rowText (row) != "Copied";
     EXPECT_TRUE (gone);
+}
+
+// A preset copied into a category that is already there changes that
+// subfolder alone, never the preset folder: it appears all the same.
+TEST_F (ShownPanel, APresetCopiedIntoAnExistingCategoryAppears)
+{
+    const auto pads = temp.folder.getChildFile ("Pads");
+    ASSERT_TRUE (pads.createDirectory());
+    ASSERT_TRUE (processor.presets.saveAs ("Mine", false).wasOk());
+    ASSERT_TRUE (temp.folder.getChildFile ("Mine.vstpreset").copyFileTo (pads.getChildFile ("First.vstpreset")));
+    dynamic_cast<juce::Button&> (*bar().findChildWithID ("nameButton")).triggerClick();
+    ShownBar::pump();
+    ASSERT_NE (bar().browser(), nullptr);
+    ASSERT_TRUE (lists ("First"));
+    // Past the reading that confirms the last change: from here only a moved stamp brings news.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (2 * velmora::PresetCatalog::pollMilliseconds + 500);
+
+    const auto top = velmora::SafeFiles::changeStamp (temp.folder.getFullPathName().toStdString());
+    ASSERT_TRUE (temp.folder.getChildFile ("Mine.vstpreset").copyFileTo (pads.getChildFile ("Second.vstpreset")));
+    ASSERT_EQ (velmora::SafeFiles::changeStamp (temp.folder.getFullPathName().toStdString()), top) << "the preset folder itself is as it was";
+    EXPECT_TRUE (lists ("Second"));
 }
