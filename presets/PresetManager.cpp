@@ -2,6 +2,7 @@
 
 #include "presets/FactoryPresets.h"
 #include "presets/PresetFiles.h"
+#include "presets/PresetName.h"
 #include "presets/Quoted.h"
 #include "state/StateFormat.h"
 
@@ -31,7 +32,23 @@ juce::String sanitisedName (const juce::var& value)
 // No category, or a subfolder's name that cannot lead out of the preset folder.
 bool isCategory (const juce::String& category)
 {
-    return category.isEmpty() || velmora::PresetLibrary::nameProblem (category).isEmpty();
+    return category.isEmpty() || velmora::PresetName::check (category).wasOk();
+}
+
+velmora::Result noSuchPreset()
+{
+    return velmora::Result::fail (velmora::Result::Outcome::missing, "There is no preset of that name.");
+}
+
+velmora::Preset factoryRecord (const velmora::FactoryPreset& preset)
+{
+    velmora::Preset record;
+    record.kind = velmora::PresetKind::factory;
+    record.name = preset.name;
+    record.purpose = preset.purpose;
+    record.content.values = velmora::factoryPresetValues (preset);
+    record.content.name = preset.name;
+    return record;
 }
 
 bool flag (const juce::ValueTree& state, const char* property)
@@ -46,7 +63,7 @@ PresetManager::PresetManager (juce::AudioProcessorValueTreeState& state, juce::F
       catalog (userPresets, [this] (const velmora::UserPresets& presets) { install (presets); })
 {
     for (const auto& preset : velmora::factoryPresets())
-        list.push_back ({ preset.name, preset.purpose, {}, true, {} });
+        list.push_back (factoryRecord (preset));
     for (size_t i = 0; i < table().size(); ++i)
         Parameters::in (apvts, Parameters::handleAt (i)).addListener (this);
 }
@@ -66,7 +83,7 @@ void PresetManager::parameterValueChanged (int, float)
         sendSynchronousChangeMessage();
 }
 
-const std::vector<PresetManager::Entry>& PresetManager::refresh()
+std::vector<velmora::Preset> PresetManager::refresh()
 {
     install (velmora::PresetCatalog::scan (userPresets));
     return list;
@@ -74,10 +91,8 @@ const std::vector<PresetManager::Entry>& PresetManager::refresh()
 
 void PresetManager::install (const velmora::UserPresets& presets)
 {
-    list.erase (std::remove_if (list.begin(), list.end(), [] (const Entry& e) { return ! e.factory; }), list.end());
-    for (const auto& user : presets)
-        list.push_back ({ user.preset.name, {}, user.preset.content.problem, false, user.category });
-    // At once: the browser's rows point into the list.
+    list.erase (std::remove_if (list.begin(), list.end(), [] (const velmora::Preset& e) { return ! e.isFactory(); }), list.end());
+    list.insert (list.end(), presets.begin(), presets.end());
     sendSynchronousChangeMessage();
 }
 
@@ -85,22 +100,27 @@ void PresetManager::install (const velmora::UserPresets& presets)
 void PresetManager::place (const juce::String& presetName, const juce::String& presetCategory)
 {
     forget (presetName, presetCategory);
-    auto at = std::find_if (list.begin(), list.end(), [&] (const Entry& e)
+    auto at = std::find_if (list.begin(), list.end(), [&] (const velmora::Preset& e)
                             {
-                                if (e.factory)
+                                if (e.isFactory())
                                     return false;
                                 const auto byCategory = e.category.compareNatural (presetCategory);
                                 return byCategory != 0 ? byCategory > 0 : e.name.compareNatural (presetName) > 0;
                             });
-    list.insert (at, { presetName, {}, {}, false, presetCategory });
+    velmora::Preset placed;
+    placed.kind = presetCategory.isEmpty() ? velmora::PresetKind::user : velmora::PresetKind::category;
+    placed.name = presetName;
+    placed.category = presetCategory;
+    placed.file = libraryFor (presetCategory).fileFor (presetName);
+    list.insert (at, placed);
     catalog.rescan();
     sendSynchronousChangeMessage();
 }
 
 void PresetManager::forget (const juce::String& presetName, const juce::String& presetCategory)
 {
-    list.erase (std::remove_if (list.begin(), list.end(), [&] (const Entry& e)
-                                { return ! e.factory && e.category == presetCategory && e.name.equalsIgnoreCase (presetName); }),
+    list.erase (std::remove_if (list.begin(), list.end(), [&] (const velmora::Preset& e)
+                                { return ! e.isFactory() && e.category == presetCategory && e.name.equalsIgnoreCase (presetName); }),
                 list.end());
     catalog.rescan();
     sendSynchronousChangeMessage();
@@ -111,61 +131,65 @@ velmora::PresetLibrary PresetManager::libraryFor (const juce::String& presetCate
     return presetCategory.isEmpty() ? userPresets : userPresets.category (presetCategory);
 }
 
-bool PresetManager::isFactoryPreset (const juce::String& presetName) const
-{
-    return velmora::findFactoryPreset (presetName) != nullptr;
-}
-
-juce::Result PresetManager::loadPreset (const juce::String& presetName, const juce::String& presetCategory)
+velmora::Result PresetManager::loadPreset (const juce::String& presetName, const juce::String& presetCategory)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     if (! isCategory (presetCategory))
-        return juce::Result::fail ("There is no preset of that name.");
+        return noSuchPreset();
     if (const auto* factory = presetCategory.isEmpty() ? velmora::findFactoryPreset (presetName) : nullptr)
-    {
-        apply (velmora::factoryPresetValues (*factory));
-        becomeCurrent (factory->name);
-        return juce::Result::ok();
-    }
+        return loadPreset (factoryRecord (*factory));
 
     // Found as the browser lists it, so a listed preset loads or says why not.
-    return loadUserPreset (libraryFor (presetCategory).find (presetName), presetCategory);
+    return loadUserPreset (libraryFor (presetCategory).find (presetName));
 }
 
-juce::Result PresetManager::loadPreset (const Entry& entry)
+velmora::Result PresetManager::loadPreset (const velmora::Preset& preset)
 {
-    if (entry.factory)
-        return loadPreset (entry.name);
-    if (! isCategory (entry.category))
-        return juce::Result::fail ("There is no preset of that name.");
-    return loadUserPreset (libraryFor (entry.category).findListed (entry.name), entry.category);
+    if (preset.isFactory())
+    {
+        apply (preset.content.values);
+        becomeCurrent (preset.name);
+        return velmora::Result::ok();
+    }
+    if (! isCategory (preset.category))
+        return noSuchPreset();
+    return loadUserPreset (libraryFor (preset.category).findListed (preset.name));
 }
 
-juce::Result PresetManager::loadUserPreset (const std::optional<velmora::PresetLibrary::Preset>& preset, const juce::String& presetCategory)
+velmora::Result PresetManager::loadUserPreset (const std::optional<velmora::Preset>& preset)
 {
     if (! preset.has_value())
-        return juce::Result::fail ("There is no preset of that name.");
-    if (! preset->content.ok)
-        return juce::Result::fail ("Velmora cannot load the preset " + velmora::quoted (preset->name) + ": " + preset->content.problem + ".");
+        return noSuchPreset();
+    if (! preset->loadable())
+        return velmora::Result::fail (preset->content.status.outcome, "Velmora cannot load the preset " + velmora::quoted (preset->name) + ": "
+                                                                          + preset->content.status.message + ".");
     apply (preset->content.values);
-    becomeCurrent (preset->name, presetCategory);
-    return juce::Result::ok();
+    becomeCurrent (preset->name, preset->category);
+    return velmora::Result::ok();
 }
 
-bool PresetManager::isCurrent (const Entry& entry) const
+bool PresetManager::isCurrent (const velmora::Preset& preset) const
 {
     const juce::ScopedLock scope (lock);
     // Not the twin greyed out beside the current preset, whose name differs only in case.
-    return entry.problem.isEmpty() && entry.name.equalsIgnoreCase (name) && entry.category == category;
+    return preset.loadable() && preset.name.equalsIgnoreCase (name) && preset.category == category;
 }
 
-bool PresetManager::currentIsUserPreset() const
+velmora::Result PresetManager::mayEditCurrent (velmora::PresetLibrary::Edit edit) const
 {
-    return std::any_of (list.begin(), list.end(), [this] (const Entry& entry) { return ! entry.factory && isCurrent (entry); });
+    const auto current = currentName();
+    if (const auto refusal = velmora::PresetLibrary::mayEdit (current, edit); refusal.failed())
+        return refusal;
+    const auto listed = std::any_of (list.begin(), list.end(), [this] (const velmora::Preset& p) { return ! p.isFactory() && isCurrent (p); });
+    if (listed)
+        return velmora::Result::ok();
+    return velmora::Result::fail (velmora::Result::Outcome::missing, current.isEmpty() || current == defaultsName
+                                                                          ? juce::String ("No preset of yours is loaded.")
+                                                                          : "The preset " + velmora::quoted (current) + " is not in the preset folder.");
 }
 
 // Through the list as last read, as the browser shows it.
-juce::Result PresetManager::step (int delta)
+velmora::Result PresetManager::step (int delta)
 {
     const auto count = (int) list.size();
     int index = -1;
@@ -179,12 +203,12 @@ juce::Result PresetManager::step (int delta)
     for (int tried = 0; tried < count; ++tried)
     {
         index = ((index + (delta > 0 ? 1 : -1)) % count + count) % count;
-        const auto& entry = list[(size_t) index];
-        if (entry.problem.isEmpty())
+        const auto entry = list[(size_t) index];
+        if (entry.loadable())
             if (const auto result = loadPreset (entry); result.wasOk())
                 return result;
     }
-    return juce::Result::fail ("There is no preset to load.");
+    return velmora::Result::fail (velmora::Result::Outcome::missing, "There is no preset to load.");
 }
 
 void PresetManager::resetToDefaults()
@@ -274,28 +298,24 @@ void PresetManager::setMixLocked (bool locked)
     sendChangeMessage();
 }
 
-juce::Result PresetManager::saveAs (const juce::String& presetName, bool overwrite, velmora::PresetLibrary::Outcome* outcome)
+velmora::Result PresetManager::saveAs (const juce::String& presetName, bool overwrite)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     const auto file = velmora::vstPresetFile (velmora::presetState (currentValues(), presetName), presetName);
     const auto result = userPresets.save (presetName, file, overwrite);
-    if (outcome != nullptr)
-        *outcome = result.outcome;
-    if (result.outcome != velmora::PresetLibrary::Outcome::done)
-        return juce::Result::fail (result.message);
+    if (result.failed())
+        return result;
     place (presetName, {});
     becomeCurrent (presetName);
-    return juce::Result::ok();
+    return result;
 }
 
-juce::Result PresetManager::rename (const juce::String& from, const juce::String& to, const juce::String& presetCategory)
+velmora::Result PresetManager::rename (const juce::String& from, const juce::String& to, const juce::String& presetCategory)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    if (presetCategory.isEmpty() && isFactoryPreset (from))
-        return juce::Result::fail (velmora::quoted (from) + " is a factory preset and cannot be renamed. Use Save As to keep a copy under another name.");
     const auto result = libraryFor (presetCategory).rename (from, to);
-    if (result.outcome != velmora::PresetLibrary::Outcome::done)
-        return juce::Result::fail (result.message);
+    if (result.failed())
+        return result;
     forget (from, presetCategory);
     place (to, presetCategory);
     {
@@ -304,15 +324,15 @@ juce::Result PresetManager::rename (const juce::String& from, const juce::String
             name = to;
     }
     sendChangeMessage();
-    return juce::Result::ok();
+    return result;
 }
 
-juce::Result PresetManager::remove (const juce::String& presetName, const juce::String& presetCategory)
+velmora::Result PresetManager::remove (const juce::String& presetName, const juce::String& presetCategory)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     const auto result = libraryFor (presetCategory).remove (presetName);
-    if (result.outcome != velmora::PresetLibrary::Outcome::done)
-        return juce::Result::fail (result.message);
+    if (result.failed())
+        return result;
     forget (presetName, presetCategory);
     {
         const juce::ScopedLock scope (lock);
@@ -320,7 +340,7 @@ juce::Result PresetManager::remove (const juce::String& presetName, const juce::
             name = category = {};
     }
     sendChangeMessage();
-    return juce::Result::ok();
+    return result;
 }
 
 void PresetManager::keepWhatPresetsLeave (juce::ValueTree& state) const

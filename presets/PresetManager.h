@@ -22,28 +22,19 @@ public:
     PresetManager (juce::AudioProcessorValueTreeState&, juce::File userFolder);
     ~PresetManager() override;
 
-    struct Entry
-    {
-        juce::String name;
-        juce::String purpose; // factory presets only
-        juce::String problem; // why a user preset cannot be loaded; empty when it can
-        bool factory = false;
-        juce::String category; // the user preset's subfolder; empty for the folder itself
-    };
-
     // Factory presets in table order, then the user's (see UserPresets), read again from the folder now.
-    const std::vector<Entry>& refresh();
-    // As last read: kept fresh in the background while the folder is watched.
-    const std::vector<Entry>& entries() const noexcept { return list; }
+    std::vector<velmora::Preset> refresh();
+    // A copy of the list as last read: kept fresh in the background while the folder is watched.
+    std::vector<velmora::Preset> entries() const { return list; }
     // While an editor shows the list; each new reading is told as a change.
     void watchFolder (bool shouldWatch) { catalog.watch (shouldWatch); }
 
     // A factory preset, or a user preset by name and category. Nothing changes when it fails.
-    juce::Result loadPreset (const juce::String& name, const juce::String& category = {});
-    // An entry of the list: a user preset is read straight from the file it was listed from.
-    juce::Result loadPreset (const Entry&);
+    velmora::Result loadPreset (const juce::String& name, const juce::String& category = {});
+    // A preset of the list: a user preset is read straight from the file it was listed from.
+    velmora::Result loadPreset (const velmora::Preset&);
     // The next (delta 1) or previous (-1) loadable preset, wrapping around.
-    juce::Result step (int delta);
+    velmora::Result step (int delta);
     void resetToDefaults();
 
     // The name shown in the bar for the defaults after a reset.
@@ -52,10 +43,10 @@ public:
     juce::String currentName() const;
     // The current user preset's category; empty for the folder itself and for factory presets.
     juce::String currentCategory() const;
-    // The loadable entry of the current preset.
-    bool isCurrent (const Entry&) const;
-    // Whether the current preset is one of the user's, as last listed: it can be renamed and deleted.
-    bool currentIsUserPreset() const;
+    // The listed, loadable preset that is the current one.
+    bool isCurrent (const velmora::Preset&) const;
+    // Whether the current preset, as last listed, may be renamed or deleted; if not, why not.
+    velmora::Result mayEditCurrent (velmora::PresetLibrary::Edit) const;
     // True once any parameter but freeze (and mix while locked) differs from the current preset.
     bool isChanged() const;
 
@@ -65,12 +56,12 @@ public:
     bool isMixLocked() const;
     void setMixLocked (bool locked);
 
-    juce::Result saveAs (const juce::String& name, bool overwrite, velmora::PresetLibrary::Outcome* outcome = nullptr);
+    // Refused with the outcome exists when a preset of that name is there and overwrite is false.
+    velmora::Result saveAs (const juce::String& name, bool overwrite);
     // A preset of the folder, or of the category given.
-    juce::Result rename (const juce::String& from, const juce::String& to, const juce::String& category = {});
-    juce::Result remove (const juce::String& name, const juce::String& category = {});
+    velmora::Result rename (const juce::String& from, const juce::String& to, const juce::String& category = {});
+    velmora::Result remove (const juce::String& name, const juce::String& category = {});
 
-    bool isFactoryPreset (const juce::String& name) const;
     const velmora::PresetLibrary& library() const noexcept { return userPresets; }
 
     // A preset from the host's browser (a preset file's state, about to be
@@ -86,7 +77,7 @@ private:
     void parameterValueChanged (int, float) override;
     void parameterGestureChanged (int, bool) override {}
 
-    juce::Result loadUserPreset (const std::optional<velmora::PresetLibrary::Preset>&, const juce::String& category);
+    velmora::Result loadUserPreset (const std::optional<velmora::Preset>&);
     void apply (const velmora::PresetValues& values);
     void becomeCurrent (const juce::String& name, const juce::String& category = {});
     void install (const velmora::UserPresets&);
@@ -98,7 +89,7 @@ private:
 
     juce::AudioProcessorValueTreeState& apvts;
     velmora::PresetLibrary userPresets;
-    std::vector<Entry> list;
+    std::vector<velmora::Preset> list;
 
     // Read by getStateInformation, which some hosts call away from the message thread.
     juce::CriticalSection lock;

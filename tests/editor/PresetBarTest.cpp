@@ -45,17 +45,17 @@ struct PresetBarFixture : testing::Test
         panel = std::make_unique<VelmoraPanel> (processor);
         panel->setLookAndFeel (&lookAndFeel);
 
-        bar().askForName = [this] (const juce::String&, const juce::String& message, const juce::String&, std::function<void (const juce::String&)> answer)
+        bar().actions().askForName = [this] (const juce::String&, const juce::String& message, const juce::String&, std::function<void (const juce::String&)> answer)
         {
             questions.add (message);
             answer (nameAnswer);
         };
-        bar().askToConfirm = [this] (const juce::String&, const juce::String& message, const juce::String&, std::function<void (bool)> answer)
+        bar().actions().askToConfirm = [this] (const juce::String&, const juce::String& message, const juce::String&, std::function<void (bool)> answer)
         {
             questions.add (message);
             answer (confirmAnswer);
         };
-        bar().tell = [this] (const juce::String& message) { messages.add (message); };
+        bar().actions().tell = [this] (const juce::String& message) { messages.add (message); };
     }
 
     ~PresetBarFixture() override { panel->setLookAndFeel (nullptr); }
@@ -106,8 +106,8 @@ struct PresetBarFixture : testing::Test
                 texts.add (r.kind == PresetBrowser::Row::Kind::section ? "# " + r.text : "(" + r.text + ")");
                 continue;
             }
-            const auto& entry = processor.presets.entries()[(size_t) r.entry];
-            texts.add (entry.name + (entry.problem.isEmpty() ? "" : " [" + entry.problem + "]")
+            const auto& entry = r.preset;
+            texts.add (entry.name + (entry.loadable() ? "" : " [" + entry.content.status.message + "]")
                        + (processor.presets.isCurrent (entry) ? " [x]" : ""));
         }
         return texts;
@@ -411,7 +411,7 @@ TEST_F (PresetBarFixture, SaveAsAsksBeforeOverwritingAndRefusesBadNames)
             savedDecay = decay;
 
         const auto content = velmora::readVstPresetFile (processor.presets.library().fileFor ("My Sound"));
-        ASSERT_TRUE (content.ok);
+        ASSERT_TRUE (content.ok());
         EXPECT_NEAR (content.values[2], savedDecay, 1.0e-3f) << "decay of the last accepted save";
     }
     EXPECT_FALSE (temp.folder.getChildFile ("Snare Plate.vstpreset").exists());
@@ -470,8 +470,8 @@ TEST_F (PresetBarFixture, RenameAndDeleteWorkOnUserPresetsAndAreRefusedOnFactory
     EXPECT_FALSE (actionEnabled ("deleteButton"));
     bar().toggleBrowser();
     messages.clear();
-    bar().renameCurrent();
-    bar().deleteCurrent();
+    bar().actions().renameCurrent();
+    bar().actions().deleteCurrent();
     EXPECT_EQ (messages.size(), 2);
     EXPECT_EQ (processor.presets.currentName(), "Octave Choir");
 }
@@ -548,8 +548,8 @@ TEST_F (PresetBarFixture, MessagesQuoteNamesTypographically)
     choose (juce::String::fromUTF8 ("Rename\xe2\x80\xa6"));
     choose ("Delete");
     temp.folder.getChildFile ("Broken.vstpreset").replaceWithText ("nonsense");
-    messages.add (processor.presets.loadPreset ("Broken").getErrorMessage());
-    messages.add (processor.presets.rename ("Snare Plate", "Other").getErrorMessage());
+    messages.add (processor.presets.loadPreset ("Broken").message);
+    messages.add (processor.presets.rename ("Snare Plate", "Other").message);
 
     const auto open = juce::String::fromUTF8 ("\xe2\x80\x9c"), close = juce::String::fromUTF8 ("\xe2\x80\x9d");
     struct Case { juce::String text, name; };
@@ -650,7 +650,7 @@ struct ShownBar : testing::Test
 
 TEST_F (ShownBar, SaveAsTakesTheKeyboardSoTypingAndReturnSave)
 {
-    bar.saveAs();
+    bar.actions().saveAs();
     pump();
     auto* window = dialog();
     ASSERT_NE (window, nullptr);
@@ -665,7 +665,7 @@ TEST_F (ShownBar, SaveAsTakesTheKeyboardSoTypingAndReturnSave)
 
 TEST_F (ShownBar, ABlankNameIsRefusedWithTheReasonShown)
 {
-    bar.saveAs();
+    bar.actions().saveAs();
     pump();
     ASSERT_NE (dialog(), nullptr);
     type (*dialog(), "   ");
@@ -682,9 +682,9 @@ TEST_F (ShownBar, DialogIconsAreDrawnWhole)
 {
     struct Case { const char* file; juce::MessageBoxIconType icon; std::function<void()> open; };
     const Case cases[] {
-        { "dialog-warning", juce::MessageBoxIconType::WarningIcon, [this] { bar.tell ("Velmora cannot do that, and this is why."); } },
+        { "dialog-warning", juce::MessageBoxIconType::WarningIcon, [this] { bar.actions().tell ("Velmora cannot do that, and this is why."); } },
         { "dialog-question", juce::MessageBoxIconType::QuestionIcon,
-          [this] { bar.askToConfirm ("Velmora Presets", "Replace it?", "Replace", [] (bool) {}); } },
+          [this] { bar.actions().askToConfirm ("Velmora Presets", "Replace it?", "Replace", [] (bool) {}); } },
     };
     for (const auto& c : cases)
     {

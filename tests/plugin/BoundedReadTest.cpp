@@ -68,10 +68,10 @@ TEST (BoundedRead, StopsAtTheCapWhateverSizeTheFileSystemReports)
             continue;
         ++larger;
         const auto result = velmora::SafeFiles::readRegularFile (path, cap);
-        EXPECT_EQ (result.problem, juce::String ("the file is too large"));
+        EXPECT_EQ (result.status.message, juce::String ("the file is too large"));
         EXPECT_EQ (result.bytes.getSize(), 0u) << "nothing of it is handed on";
         const auto content = velmora::readVstPresetFile (juce::File (path));
-        EXPECT_EQ (content.problem, juce::String ("the file is too large"));
+        EXPECT_EQ (content.status.message, juce::String ("the file is too large"));
     }
     EXPECT_GT (larger, 0) << "no file reported empty holds more than the cap here";
 }
@@ -90,8 +90,8 @@ TEST (BoundedRead, ReadsAFileReportedEmptyToItsEndAndNoFurtherThanTheCap)
     {
         SCOPED_TRACE (testing::Message() << "cap " << c.maximumBytes);
         const auto result = velmora::SafeFiles::readRegularFile (path, c.maximumBytes);
-        EXPECT_EQ (result.problem, juce::String (c.problem));
-        if (result.problem.isEmpty())
+        EXPECT_EQ (result.status.message, juce::String (c.problem));
+        if (result.status.message.isEmpty())
         {
             EXPECT_EQ (std::string (static_cast<const char*> (result.bytes.getData()), result.bytes.getSize()), expected);
         }

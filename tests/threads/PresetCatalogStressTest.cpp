@@ -20,8 +20,8 @@ juce::StringArray userEntries (const PresetManager& presets)
 {
     juce::StringArray names;
     for (const auto& entry : presets.entries())
-        if (! entry.factory)
-            names.add (entry.category + "/" + entry.name + (entry.problem.isEmpty() ? "" : " !"));
+        if (! entry.isFactory())
+            names.add (entry.category + "/" + entry.name + (entry.loadable() ? "" : " !"));
     return names;
 }
 
