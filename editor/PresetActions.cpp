@@ -4,7 +4,7 @@
 
 using Edit = velmora::PresetLibrary::Edit;
 
-PresetActions::PresetActions (PresetManager& manager) : presets (manager) {}
+PresetActions::PresetActions (velmora::PresetManager& manager) : presets (manager) {}
 
 void PresetActions::report (const velmora::Result& result)
 {

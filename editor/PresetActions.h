@@ -10,7 +10,7 @@
 class PresetActions
 {
 public:
-    explicit PresetActions (PresetManager&);
+    explicit PresetActions (velmora::PresetManager&);
 
     // Asks for a name; answer is called only when the user confirms, with what they typed.
     std::function<void (const juce::String& title, const juce::String& message, const juce::String& initialName,
@@ -40,7 +40,7 @@ private:
     void saveAs (const juce::String& name);
     void report (const velmora::Result&);
 
-    PresetManager& presets;
+    velmora::PresetManager& presets;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (PresetActions)
     JUCE_DECLARE_NON_COPYABLE (PresetActions)

@@ -77,7 +77,7 @@ private:
     PresetBrowser& browser;
 };
 
-PresetBrowser::PresetBrowser (PresetManager& manager, PresetActions& presetActions)
+PresetBrowser::PresetBrowser (velmora::PresetManager& manager, PresetActions& presetActions)
     : presets (manager), actions (presetActions), search (std::make_unique<SearchField> (*this))
 {
     setComponentID ("presetBrowser");

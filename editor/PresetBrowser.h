@@ -20,7 +20,7 @@ class PresetBrowser : public juce::Component,
 {
 public:
     // The footer's buttons and a chosen preset go to the actions once the browser has closed.
-    PresetBrowser (PresetManager&, PresetActions&);
+    PresetBrowser (velmora::PresetManager&, PresetActions&);
     ~PresetBrowser() override;
 
     // Closes it; the owner deletes it from there.
@@ -78,7 +78,7 @@ private:
     void perform (void (PresetActions::*action)());
     void updateButtons();
 
-    PresetManager& presets;
+    velmora::PresetManager& presets;
     PresetActions& actions;
 
     std::unique_ptr<SearchField> search;

@@ -21,7 +21,7 @@ class PresetManagerTest : public ::testing::Test
 protected:
     velmora::test::TemporaryFolder temp;
     VelmoraProcessor processor { temp.folder };
-    PresetManager& presets = processor.presets;
+    velmora::PresetManager& presets = processor.presets;
 
     juce::RangedAudioParameter& parameter (Handle handle) { return Parameters::in (processor.apvts, handle); }
     float value (Handle handle) { return plainValue (parameter (handle)); }
@@ -151,7 +151,7 @@ TEST_F (PresetManagerTest, SaveAsKeepsEveryValueButFreezeAndLoadsBack)
     }
 
     presets.resetToDefaults();
-    EXPECT_EQ (presets.currentName(), PresetManager::defaultsName);
+    EXPECT_EQ (presets.currentName(), velmora::PresetManager::defaultsName);
     EXPECT_NEAR (value (Handle::decay), 5.0f, 1.0e-3f);
     ASSERT_TRUE (presets.loadPreset (juce::String::fromUTF8 ("Caf\xc3\xa9 Hall")).wasOk());
     for (const auto& [handle, v] : values)

@@ -16,7 +16,7 @@
 // checked; in any build the list settles on what the folder holds.
 namespace
 {
-juce::StringArray userEntries (const PresetManager& presets)
+juce::StringArray userEntries (const velmora::PresetManager& presets)
 {
     juce::StringArray names;
     for (const auto& entry : presets.entries())
