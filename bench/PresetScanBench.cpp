@@ -82,7 +82,8 @@ void browserOpen (benchmark::State& state)
     size_t rows = 0;
     for (auto _ : state)
     {
-        PresetBrowser browser (processor.presets, {}, {});
+        PresetActions actions (processor.presets);
+        PresetBrowser browser (processor.presets, actions);
         browser.setBounds (0, 0, 730, 547);
         browser.setBoxBounds ({ 145, 50, 440, 487 });
         rows = browser.rows().size();
@@ -94,7 +95,8 @@ void browserSearch (benchmark::State& state)
 {
     ReadFolder read (state);
     auto& processor = read.processor;
-    PresetBrowser browser (processor.presets, {}, {});
+    PresetActions actions (processor.presets);
+    PresetBrowser browser (processor.presets, actions);
     browser.setBounds (0, 0, 730, 547);
     browser.setBoxBounds ({ 145, 50, 440, 487 });
     int keystroke = 0;

@@ -3,13 +3,10 @@
 #include "kit/Fonts.h"
 #include "kit/LookAndFeel.h"
 #include "kit/Palette.h"
-#include "presets/Quoted.h"
 #include "processor/VelmoraProcessor.h"
 
 namespace
 {
-const juce::String dialogTitle = "Velmora Presets";
-
 juce::Font nameFont() { return vantel::Fonts::regular (12.5f); }
 
 // The browser's box: below the bar, wider than it when the panel has room, down to the panel's foot.
@@ -79,6 +76,7 @@ public:
 
 PresetBar::PresetBar (VelmoraProcessor& p)
     : processor (p),
+      presetActions (p.presets),
       previousButton (std::make_unique<Arrow> (false)),
       nextButton (std::make_unique<Arrow> (true)),
       nameButton (std::make_unique<NameBox>())
@@ -88,20 +86,26 @@ PresetBar::PresetBar (VelmoraProcessor& p)
     nameButton->setComponentID ("nameButton");
     mixLockButton.setComponentID ("mixLockButton");
 
-    previousButton->onClick = [this] { report (processor.presets.step (-1)); };
-    nextButton->onClick = [this] { report (processor.presets.step (1)); };
+    previousButton->onClick = [this] { presetActions.step (-1); };
+    nextButton->onClick = [this] { presetActions.step (1); };
     nameButton->onClick = [this] { toggleBrowser(); };
 
     mixLockButton.setClickingTogglesState (true);
     mixLockButton.setColour (juce::TextButton::textColourOffId, vantel::Palette::muted);
     mixLockButton.setColour (juce::TextButton::textColourOnId, vantel::Palette::active);
     mixLockButton.setMouseCursor (juce::MouseCursor::PointingHandCursor);
-    mixLockButton.onClick = [this] { processor.presets.setMixLocked (mixLockButton.getToggleState()); };
+    mixLockButton.onClick = [this] { presetActions.setMixLocked (mixLockButton.getToggleState()); };
 
     for (auto* child : std::initializer_list<juce::Component*> { previousButton.get(), nameButton.get(), nextButton.get(), &mixLockButton })
         addAndMakeVisible (child);
 
-    installDialogs();
+    presetActions.askForName = [this] (const juce::String& title, const juce::String& message, const juce::String& initialName,
+                                       std::function<void (const juce::String&)> answer)
+    { dialogs.askForName (title, message, initialName, std::move (answer)); };
+    presetActions.askToConfirm = [this] (const juce::String& title, const juce::String& message, const juce::String& confirmText,
+                                         std::function<void (bool)> answer)
+    { dialogs.askToConfirm (title, message, confirmText, std::move (answer)); };
+    presetActions.tell = [this] (const juce::String& message) { dialogs.tell (PresetActions::dialogTitle, message); };
     processor.presets.addChangeListener (this);
     update();
 }
@@ -111,67 +115,6 @@ PresetBar::~PresetBar()
     closeBrowser();
     processor.presets.watchFolder (false);
     processor.presets.removeChangeListener (this);
-}
-
-void PresetBar::installDialogs()
-{
-    askForName = [this] (const juce::String& title, const juce::String& message, const juce::String& initialName,
-                         std::function<void (const juce::String&)> answer)
-    {
-        auto window = makeDialog (title, message, juce::MessageBoxIconType::NoIcon);
-        window->addTextEditor ("name", initialName);
-        window->addButton ("Save", 1, juce::KeyPress (juce::KeyPress::returnKey));
-        window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
-        auto* field = window->getTextEditor ("name");
-        openDialog (std::move (window), [answer] (int result, juce::AlertWindow& finished)
-                    {
-                        if (result == 1)
-                            answer (finished.getTextEditorContents ("name"));
-                    });
-        // Typing goes into the name at once, and Return reaches the Save button.
-        field->grabKeyboardFocus();
-        field->selectAll();
-    };
-    askToConfirm = [this] (const juce::String& title, const juce::String& message, const juce::String& confirmText,
-                           std::function<void (bool)> answer)
-    {
-        auto window = makeDialog (title, message, juce::MessageBoxIconType::QuestionIcon);
-        window->addButton (confirmText, 1, juce::KeyPress (juce::KeyPress::returnKey));
-        window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
-        openDialog (std::move (window), [answer] (int result, juce::AlertWindow&) { answer (result == 1); });
-    };
-    tell = [this] (const juce::String& message)
-    {
-        auto window = makeDialog (dialogTitle, message, juce::MessageBoxIconType::WarningIcon);
-        window->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::escapeKey));
-        openDialog (std::move (window), [] (int, juce::AlertWindow&) {});
-    };
-}
-
-std::unique_ptr<juce::AlertWindow> PresetBar::makeDialog (const juce::String& title, const juce::String& message,
-                                                          juce::MessageBoxIconType icon)
-{
-    auto window = std::make_unique<juce::AlertWindow> (title, message, icon, this);
-    // The bar's look, set before buttons and fields take their sizes from it.
-    window->setLookAndFeel (&getLookAndFeel());
-    return window;
-}
-
-void PresetBar::openDialog (std::unique_ptr<juce::AlertWindow> window, std::function<void (int, juce::AlertWindow&)> done)
-{
-    // The bar owns its dialog, so none outlives the look it draws with.
-    dialog = std::move (window);
-    auto* shown = dialog.get();
-    juce::Component::SafePointer<PresetBar> safeThis (this);
-    shown->enterModalState (true, juce::ModalCallbackFunction::create ([safeThis, shown, done] (int result)
-                            {
-                                if (safeThis == nullptr || safeThis->dialog.get() != shown)
-                                    return;
-                                // Kept until done returns; done may open the next dialog.
-                                const auto finished = std::move (safeThis->dialog);
-                                done (result, *finished);
-                            }),
-                            false);
 }
 
 void PresetBar::resized()
@@ -244,10 +187,7 @@ void PresetBar::toggleBrowser()
         return;
     auto* parent = getParentComponent() != nullptr ? getParentComponent() : this;
     juce::Component::SafePointer<PresetBar> safeThis (this);
-    presetBrowser = std::make_unique<PresetBrowser> (
-        processor.presets,
-        [safeThis] (PresetBrowser::Action action) { if (safeThis != nullptr) safeThis->perform (action); },
-        [safeThis] (const juce::Result& result) { if (safeThis != nullptr) safeThis->report (result); });
+    presetBrowser = std::make_unique<PresetBrowser> (processor.presets, presetActions);
     presetBrowser->onClose = [safeThis]
     {
         // Closed from within the browser's own handlers: deleted once they have returned.
@@ -267,80 +207,4 @@ void PresetBar::toggleBrowser()
 void PresetBar::closeBrowser()
 {
     presetBrowser.reset();
-}
-
-void PresetBar::perform (PresetBrowser::Action action)
-{
-    auto& presets = processor.presets;
-    switch (action)
-    {
-        case PresetBrowser::Action::saveAs: return saveAs();
-        case PresetBrowser::Action::rename: return renameCurrent();
-        case PresetBrowser::Action::remove: return deleteCurrent();
-        case PresetBrowser::Action::reset: return presets.resetToDefaults();
-        case PresetBrowser::Action::lockMix: return presets.setMixLocked (! presets.isMixLocked());
-    }
-}
-
-void PresetBar::report (const juce::Result& result)
-{
-    if (result.failed() && tell)
-        tell (result.getErrorMessage());
-}
-
-void PresetBar::saveAs()
-{
-    const auto current = processor.presets.currentName();
-    const auto suggestion = processor.presets.currentIsUserPreset() ? current : juce::String();
-    juce::Component::SafePointer<PresetBar> safeThis (this);
-    askForName (dialogTitle, "Save the current sound as a preset named:", suggestion, [safeThis] (const juce::String& name)
-                {
-                    // A blank name is refused by the library, which says why.
-                    if (safeThis != nullptr)
-                        safeThis->saveAs (name.trim());
-                });
-}
-
-void PresetBar::saveAs (const juce::String& name)
-{
-    auto outcome = velmora::PresetLibrary::Outcome::done;
-    const auto result = processor.presets.saveAs (name, false, &outcome);
-    if (outcome != velmora::PresetLibrary::Outcome::exists)
-        return report (result);
-
-    juce::Component::SafePointer<PresetBar> safeThis (this);
-    askToConfirm (dialogTitle, result.getErrorMessage(), "Replace", [safeThis, name] (bool replace)
-                  {
-                      if (safeThis != nullptr && replace)
-                          safeThis->report (safeThis->processor.presets.saveAs (name, true));
-                  });
-}
-
-void PresetBar::renameCurrent()
-{
-    const auto current = processor.presets.currentName();
-    const auto category = processor.presets.currentCategory();
-    if (! processor.presets.currentIsUserPreset())
-        return report (juce::Result::fail ("Only your own presets can be renamed; factory presets stay as they are."));
-    juce::Component::SafePointer<PresetBar> safeThis (this);
-    askForName (dialogTitle, "Rename the preset " + velmora::quoted (current) + " to:", current, [safeThis, current, category] (const juce::String& name)
-                {
-                    if (safeThis != nullptr && name.trim() != current)
-                        safeThis->report (safeThis->processor.presets.rename (current, name.trim(), category));
-                });
-}
-
-void PresetBar::deleteCurrent()
-{
-    const auto current = processor.presets.currentName();
-    const auto category = processor.presets.currentCategory();
-    if (! processor.presets.currentIsUserPreset())
-        return report (juce::Result::fail ("Only your own presets can be deleted; factory presets stay as they are."));
-    juce::Component::SafePointer<PresetBar> safeThis (this);
-    askToConfirm (dialogTitle, "Delete the preset " + velmora::quoted (current) + "? Its file is removed from the preset folder.", "Delete",
-                  [safeThis, current, category] (bool confirmed)
-                  {
-                      if (safeThis != nullptr && confirmed)
-                          safeThis->report (safeThis->processor.presets.remove (current, category));
-                  });
 }

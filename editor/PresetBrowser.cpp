@@ -16,22 +16,35 @@ constexpr int tickWidth = 22;
 
 const juce::String userTitle = "USER";
 
-bool isSame (const PresetManager::Entry& a, const PresetManager::Entry& b)
-{
-    return a.factory == b.factory && a.category == b.category && a.name == b.name;
-}
-
 juce::Font nameFont() { return vantel::Fonts::regular (13.0f); }
 juce::Font detailFont() { return vantel::Fonts::regular (11.0f); }
 juce::Font sectionFont() { return vantel::Fonts::regular (10.5f).withExtraKerningFactor (0.12f); }
 
-juce::String sectionTitle (const PresetManager::Entry& entry)
+juce::String sectionTitle (const velmora::Preset& preset)
 {
-    if (entry.factory)
+    if (preset.isFactory())
         return "FACTORY";
-    return entry.category.isEmpty() ? userTitle : userTitle + juce::String::fromUTF8 ("  \xc2\xb7  ") + entry.category;
+    return preset.category.isEmpty() ? userTitle : userTitle + juce::String::fromUTF8 ("  \xc2\xb7  ") + preset.category;
 }
 } // namespace
+
+// The footer, left to right: each button's ID, label, action and when it can be pressed (and lit).
+struct PresetBrowser::FooterButton
+{
+    const char* id;
+    const char* label;
+    void (PresetActions::*action)();
+    bool (PresetActions::*enabled)() const;
+    bool (PresetActions::*lit)() const;
+};
+
+const PresetBrowser::FooterButton PresetBrowser::footer[] {
+    { "saveAsButton", "Save As\xe2\x80\xa6", &PresetActions::saveAs, nullptr, nullptr },
+    { "renameButton", "Rename\xe2\x80\xa6", &PresetActions::renameCurrent, &PresetActions::canRenameCurrent, nullptr },
+    { "deleteButton", "Delete", &PresetActions::deleteCurrent, &PresetActions::canDeleteCurrent, nullptr },
+    { "resetButton", "Reset", &PresetActions::reset, nullptr, nullptr },
+    { "lockMixButton", "Lock Mix", &PresetActions::toggleMixLock, nullptr, &PresetActions::isMixLocked },
+};
 
 // Keeps the keys that move through the list for the browser; the rest edit the search.
 class PresetBrowser::SearchField : public juce::TextEditor
@@ -64,8 +77,8 @@ private:
     PresetBrowser& browser;
 };
 
-PresetBrowser::PresetBrowser (PresetManager& manager, std::function<void (Action)> onAction, std::function<void (const juce::Result&)> onLoaded)
-    : presets (manager), act (std::move (onAction)), loaded (std::move (onLoaded)), search (std::make_unique<SearchField> (*this))
+PresetBrowser::PresetBrowser (velmora::PresetManager& manager, PresetActions& presetActions)
+    : presets (manager), actions (presetActions), search (std::make_unique<SearchField> (*this))
 {
     setComponentID ("presetBrowser");
     search->onTextChange = [this] { rebuild(); };
@@ -79,22 +92,16 @@ PresetBrowser::PresetBrowser (PresetManager& manager, std::function<void (Action
     list.getVerticalScrollBar().setColour (juce::ScrollBar::thumbColourId, vantel::Palette::muted);
     addAndMakeVisible (list);
 
-    const std::pair<const char*, const char*> actions[] = { { "saveAsButton", "Save As\xe2\x80\xa6" },
-                                                            { "renameButton", "Rename\xe2\x80\xa6" },
-                                                            { "deleteButton", "Delete" },
-                                                            { "resetButton", "Reset" },
-                                                            { "lockMixButton", "Lock Mix" } };
-    for (size_t i = 0; i < std::size (actions); ++i)
+    for (const auto& entry : footer)
     {
-        auto* button = buttons.add (new juce::TextButton (juce::String::fromUTF8 (actions[i].second)));
-        button->setComponentID (actions[i].first);
+        auto* button = buttons.add (new juce::TextButton (juce::String::fromUTF8 (entry.label)));
+        button->setComponentID (entry.id);
         button->setWantsKeyboardFocus (false);
         button->setMouseCursor (juce::MouseCursor::PointingHandCursor);
-        button->onClick = [this, i] { perform ((Action) i); };
+        button->setColour (juce::TextButton::textColourOnId, vantel::Palette::active);
+        button->onClick = [this, action = entry.action] { perform (action); };
         addAndMakeVisible (button);
     }
-    buttons.getLast()->setClickingTogglesState (false);
-    buttons.getLast()->setColour (juce::TextButton::textColourOnId, vantel::Palette::active);
 
     presets.addChangeListener (this);
     rebuild();
@@ -118,16 +125,16 @@ void PresetBrowser::resized()
     auto area = box.reduced (padding);
     search->setBounds (area.removeFromTop (searchHeight));
     area.removeFromTop (6);
-    auto footer = area.removeFromBottom (footerHeight);
+    auto footerArea = area.removeFromBottom (footerHeight);
     area.removeFromBottom (6);
     list.setBounds (area);
 
     const auto gap = 4;
-    const auto width = (footer.getWidth() - gap * (buttons.size() - 1)) / juce::jmax (1, buttons.size());
+    const auto width = (footerArea.getWidth() - gap * (buttons.size() - 1)) / juce::jmax (1, buttons.size());
     for (auto* button : buttons)
     {
-        button->setBounds (footer.removeFromLeft (width));
-        footer.removeFromLeft (gap);
+        button->setBounds (footerArea.removeFromLeft (width));
+        footerArea.removeFromLeft (gap);
     }
 }
 
@@ -161,31 +168,31 @@ void PresetBrowser::setSearchText (const juce::String& text)
     rebuild();
 }
 
-bool PresetBrowser::matches (const PresetManager::Entry& entry) const
+bool PresetBrowser::matches (const velmora::Preset& preset) const
 {
-    const auto where = entry.name + " " + entry.category + " " + entry.purpose;
+    const auto where = preset.name + " " + preset.category + " " + preset.purpose;
     for (const auto& word : juce::StringArray::fromTokens (search->getText(), true))
         if (! where.containsIgnoreCase (word))
             return false;
     return true;
 }
 
-void PresetBrowser::addSection (const juce::String& title, const std::vector<int>& entries)
+void PresetBrowser::addSection (const juce::String& title, const std::vector<velmora::Preset>& members)
 {
-    shown.push_back ({ Row::Kind::section, -1, title });
-    for (auto entry : entries)
-        shown.push_back ({ Row::Kind::preset, entry, {} });
+    shown.push_back ({ Row::Kind::section, {}, title });
+    for (const auto& preset : members)
+        shown.push_back ({ Row::Kind::preset, preset, {} });
 }
 
-// Sections in the manager's order, each with the entries the search leaves.
+// Sections in the manager's order, each with the presets the search leaves.
 void PresetBrowser::rebuild()
 {
-    // Kept as it was when selected: the rows may point into a list read since.
-    const auto previous = selectedEntry;
-    const auto& entries = presets.entries();
+    // Kept as it was when selected: the list may have been read again since.
+    const auto previous = selectedPreset;
+    const auto entries = presets.entries();
     shown.clear();
     juce::String title;
-    std::vector<int> members;
+    std::vector<velmora::Preset> members;
     bool anyUser = false;
     for (int i = 0; i <= (int) entries.size(); ++i)
     {
@@ -196,35 +203,27 @@ void PresetBrowser::rebuild()
             members.clear();
         title = next;
         if (i < (int) entries.size() && matches (entries[(size_t) i]))
-            members.push_back (i);
-        anyUser = anyUser || (i < (int) entries.size() && ! entries[(size_t) i].factory);
+            members.push_back (entries[(size_t) i]);
+        anyUser = anyUser || (i < (int) entries.size() && ! entries[(size_t) i].isFactory());
     }
     const auto searching = search->getText().trim().isNotEmpty();
     if (! anyUser && ! searching)
     {
-        shown.push_back ({ Row::Kind::section, -1, userTitle });
-        shown.push_back ({ Row::Kind::note, -1, "Your saved presets appear here" });
+        shown.push_back ({ Row::Kind::section, {}, userTitle });
+        shown.push_back ({ Row::Kind::note, {}, "Your saved presets appear here" });
     }
     if (shown.empty())
-        shown.push_back ({ Row::Kind::note, -1, "No preset matches " + velmora::quoted (search->getText().trim()) });
+        shown.push_back ({ Row::Kind::note, {}, "No preset matches " + velmora::quoted (search->getText().trim()) });
 
     list.updateContent();
     int keep = -1;
     for (int row = 0; row < (int) shown.size() && keep < 0; ++row)
         if (shown[(size_t) row].kind == Row::Kind::preset
-            && (previous.has_value() ? isSame (entries[(size_t) shown[(size_t) row].entry], *previous)
-                                     : presets.isCurrent (entries[(size_t) shown[(size_t) row].entry])))
+            && (previous.has_value() ? shown[(size_t) row].preset.isSame (*previous) : presets.isCurrent (shown[(size_t) row].preset)))
             keep = row;
     select (keep);
     updateButtons();
     list.repaint();
-}
-
-// The list may have been read again since the rows were made: a row past its end names nothing.
-const PresetManager::Entry* PresetBrowser::entryOf (const Row& row) const
-{
-    const auto& entries = presets.entries();
-    return row.entry >= 0 && row.entry < (int) entries.size() ? &entries[(size_t) row.entry] : nullptr;
 }
 
 int PresetBrowser::selectedRow() const
@@ -238,10 +237,7 @@ juce::String PresetBrowser::rowText (int row) const
     if (row < 0 || row >= (int) shown.size())
         return {};
     const auto& shownRow = shown[(size_t) row];
-    if (shownRow.kind != Row::Kind::preset)
-        return shownRow.text;
-    const auto* entry = entryOf (shownRow);
-    return entry != nullptr ? entry->name : juce::String();
+    return shownRow.kind == Row::Kind::preset ? shownRow.preset.name : shownRow.text;
 }
 
 void PresetBrowser::select (int row)
@@ -317,11 +313,7 @@ void PresetBrowser::paintListBoxItem (int row, juce::Graphics& g, int width, int
     const auto& shownRow = shown[(size_t) row];
     auto area = juce::Rectangle<int> (0, 0, width, height);
     if (shownRow.kind == Row::Kind::preset)
-    {
-        if (const auto* entry = entryOf (shownRow))
-            paintPreset (g, *entry, area, selected);
-        return;
-    }
+        return paintPreset (g, shownRow.preset, area, selected);
 
     const auto section = shownRow.kind == Row::Kind::section;
     g.setColour (vantel::Palette::muted);
@@ -331,7 +323,7 @@ void PresetBrowser::paintListBoxItem (int row, juce::Graphics& g, int width, int
 }
 
 // The current preset has the tick, in every section alike; one that cannot be loaded is greyed with the reason.
-void PresetBrowser::paintPreset (juce::Graphics& g, const PresetManager::Entry& entry, juce::Rectangle<int> area, bool selected) const
+void PresetBrowser::paintPreset (juce::Graphics& g, const velmora::Preset& entry, juce::Rectangle<int> area, bool selected) const
 {
     if (selected)
     {
@@ -349,14 +341,14 @@ void PresetBrowser::paintPreset (juce::Graphics& g, const PresetManager::Entry& 
         area.removeFromLeft (tickWidth);
     area.removeFromRight (6);
 
-    const auto loadable = entry.problem.isEmpty();
+    const auto loadable = entry.loadable();
     const auto name = nameFont();
     const auto nameWidth = juce::jmin ((float) area.getWidth(), vantel::Fonts::glyphWidth (name, entry.name) + 2.0f);
     g.setFont (name);
     g.setColour (! loadable ? vantel::Palette::muted : current || selected ? vantel::Palette::strong : vantel::Palette::text);
     g.drawText (entry.name, area.removeFromLeft (juce::roundToInt (nameWidth)), juce::Justification::centredLeft, true);
 
-    const auto detail = loadable ? entry.purpose : juce::String::fromUTF8 ("\xe2\x80\x94  ") + entry.problem;
+    const auto detail = loadable ? entry.purpose : juce::String::fromUTF8 ("\xe2\x80\x94  ") + entry.content.status.message;
     g.setFont (detailFont());
     g.setColour (vantel::Palette::muted);
     g.drawText (detail, area.withTrimmedLeft (10), loadable ? juce::Justification::centredRight : juce::Justification::centredLeft, true);
@@ -365,8 +357,7 @@ void PresetBrowser::paintPreset (juce::Graphics& g, const PresetManager::Entry& 
 void PresetBrowser::selectedRowsChanged (int)
 {
     const auto row = selectedRow();
-    const auto* entry = row >= 0 ? entryOf (shown[(size_t) row]) : nullptr;
-    selectedEntry = entry != nullptr ? std::optional<PresetManager::Entry> (*entry) : std::nullopt;
+    selectedPreset = row >= 0 ? std::optional<velmora::Preset> (shown[(size_t) row].preset) : std::nullopt;
 }
 
 void PresetBrowser::listBoxItemClicked (int row, const juce::MouseEvent&)
@@ -375,26 +366,22 @@ void PresetBrowser::listBoxItemClicked (int row, const juce::MouseEvent&)
         choose (row);
 }
 
-// The browser may be gone once it has closed: only copies are used after.
+// The browser may be gone once it has closed: only the actions, which outlive it, and copies are used after.
 void PresetBrowser::choose (int row)
 {
-    const auto* listed = row >= 0 ? entryOf (shown[(size_t) row]) : nullptr;
-    if (listed == nullptr)
+    if (row < 0 || row >= (int) shown.size() || shown[(size_t) row].kind != Row::Kind::preset)
         return;
-    const auto entry = *listed;
-    const auto result = presets.loadPreset (entry);
-    const auto done = loaded;
+    const auto preset = shown[(size_t) row].preset;
+    auto& presetActions = actions;
     close();
-    if (done)
-        done (result);
+    presetActions.load (preset);
 }
 
-void PresetBrowser::perform (Action action)
+void PresetBrowser::perform (void (PresetActions::*action)())
 {
-    const auto done = act;
+    auto& presetActions = actions;
     close();
-    if (done)
-        done (action);
+    (presetActions.*action)();
 }
 
 void PresetBrowser::close()
@@ -405,10 +392,12 @@ void PresetBrowser::close()
 
 void PresetBrowser::updateButtons()
 {
-    const auto user = presets.currentIsUserPreset();
-    buttons[(int) Action::rename]->setEnabled (user);
-    buttons[(int) Action::remove]->setEnabled (user);
-    buttons[(int) Action::lockMix]->setToggleState (presets.isMixLocked(), juce::dontSendNotification);
+    for (int i = 0; i < buttons.size(); ++i)
+    {
+        const auto& entry = footer[(size_t) i];
+        buttons[i]->setEnabled (entry.enabled == nullptr || (actions.*entry.enabled)());
+        buttons[i]->setToggleState (entry.lit != nullptr && (actions.*entry.lit)(), juce::dontSendNotification);
+    }
 }
 
 void PresetBrowser::changeListenerCallback (juce::ChangeBroadcaster*)

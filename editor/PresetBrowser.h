@@ -1,6 +1,6 @@
 #pragma once
 
-#include "presets/PresetManager.h"
+#include "editor/PresetActions.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -19,17 +19,8 @@ class PresetBrowser : public juce::Component,
                       private juce::ChangeListener
 {
 public:
-    enum class Action
-    {
-        saveAs,
-        rename,
-        remove,
-        reset,
-        lockMix
-    };
-
-    // act is called after the browser has closed; a load's result goes to loaded.
-    PresetBrowser (PresetManager&, std::function<void (Action)> act, std::function<void (const juce::Result&)> loaded);
+    // The footer's buttons and a chosen preset go to the actions once the browser has closed.
+    PresetBrowser (velmora::PresetManager&, PresetActions&);
     ~PresetBrowser() override;
 
     // Closes it; the owner deletes it from there.
@@ -48,8 +39,8 @@ public:
             note
         };
         Kind kind;
-        int entry = -1;    // the manager's entry, for a preset
-        juce::String text; // a section's title or a note
+        velmora::Preset preset; // a copy, for a preset row
+        juce::String text;      // a section's title or a note
     };
 
     void setSearchText (const juce::String&);
@@ -73,28 +64,29 @@ private:
     void selectedRowsChanged (int lastRowSelected) override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
-    const PresetManager::Entry* entryOf (const Row&) const;
+    struct FooterButton;
+    static const FooterButton footer[];
+
     void rebuild();
-    void addSection (const juce::String& title, const std::vector<int>& entries);
-    bool matches (const PresetManager::Entry&) const;
-    void paintPreset (juce::Graphics&, const PresetManager::Entry&, juce::Rectangle<int>, bool selected) const;
+    void addSection (const juce::String& title, const std::vector<velmora::Preset>& presets);
+    bool matches (const velmora::Preset&) const;
+    void paintPreset (juce::Graphics&, const velmora::Preset&, juce::Rectangle<int>, bool selected) const;
     void select (int row);
     void move (int delta);
     void choose (int row);
     void close();
-    void perform (Action);
+    void perform (void (PresetActions::*action)());
     void updateButtons();
 
-    PresetManager& presets;
-    std::function<void (Action)> act;
-    std::function<void (const juce::Result&)> loaded;
+    velmora::PresetManager& presets;
+    PresetActions& actions;
 
     std::unique_ptr<SearchField> search;
     juce::ListBox list;
     juce::OwnedArray<juce::TextButton> buttons;
     juce::Rectangle<int> box;
     std::vector<Row> shown;
-    std::optional<PresetManager::Entry> selectedEntry;
+    std::optional<velmora::Preset> selectedPreset;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetBrowser)
 };

@@ -23,7 +23,7 @@ struct Preset
     VstPresetContent content; // content.status says why it cannot be loaded
 
     bool isFactory() const noexcept { return kind == PresetKind::factory; }
-    bool loadable() const noexcept { return content.status.wasOk(); }
+    bool loadable() const noexcept { return content.ok(); }
     // The same preset, whatever was read from it since.
     bool isSame (const Preset& other) const { return kind == other.kind && category == other.category && name == other.name; }
 };

@@ -15,18 +15,19 @@ std::uint64_t stampOf (const PresetLibrary& library, const std::vector<juce::Str
     return stamp;
 }
 
-void append (UserPresets& presets, const juce::String& category, const PresetLibrary& library)
+void append (UserPresets& presets, const PresetLibrary& library)
 {
+    library.removeStaleTemporaries();
     for (auto& preset : library.scan())
-        presets.push_back ({ category, std::move (preset) });
+        presets.push_back (std::move (preset));
 }
 
 UserPresets scanWith (const PresetLibrary& library, const std::vector<juce::String>& categories)
 {
     UserPresets presets;
-    append (presets, {}, library);
+    append (presets, library);
     for (const auto& name : categories)
-        append (presets, name, library.category (name));
+        append (presets, library.category (name));
     return presets;
 }
 } // namespace

@@ -11,20 +11,14 @@
 
 namespace velmora
 {
-// A user preset and the subfolder it is in (empty for the folder itself).
-struct UserPreset
-{
-    juce::String category;
-    PresetLibrary::Preset preset;
-};
-
 // The folder's presets by name, then each category's, categories by name: the order the browser lists.
-using UserPresets = std::vector<UserPreset>;
+using UserPresets = std::vector<Preset>;
 
 // The user's presets as last read, kept fresh off the message thread: while
 // watched, one background thread shared by every instance looks at the
 // folders' change stamps once a second and reads everything again when they
-// move, so a list of thousands is at hand without touching the disk.
+// move, so a list of thousands is at hand without touching the disk. Each
+// reading first takes away what interrupted saves left in the folders.
 class PresetCatalog : private juce::TimeSliceClient,
                       private juce::AsyncUpdater
 {
@@ -33,7 +27,7 @@ public:
     PresetCatalog (PresetLibrary library, std::function<void (const UserPresets&)> changed);
     ~PresetCatalog() override;
 
-    // Every preset of the library and its categories, read on the calling thread.
+    // Every preset of the library and its categories, read on the calling thread, stale temporaries gone.
     static UserPresets scan (const PresetLibrary&);
 
     // Starts or stops the background scans; they start with one at once.

@@ -1,12 +1,16 @@
 #include "presets/PresetFiles.h"
 
+#include "presets/VstPresetHeader.h"
+
 namespace velmora
 {
 namespace
 {
+using Header = VstPresetHeader;
+
 void writeChunkId (juce::MemoryOutputStream& out, const char* id)
 {
-    out.write (id, 4);
+    out.write (id, Header::idBytes);
 }
 
 juce::String metaInfoXml (const juce::String& presetName)
@@ -40,31 +44,31 @@ juce::String vst3ComponentClassId()
     return id;
 }
 
-// Numbers little-endian, as Steinberg's PresetFile reads and writes them.
 juce::MemoryBlock vstPresetFile (const juce::MemoryBlock& componentState, const juce::String& presetName)
 {
-    struct Entry
+    struct Chunk
     {
         const char* id;
         juce::int64 offset, size;
     };
 
     juce::MemoryOutputStream out;
-    writeChunkId (out, "VST3");
-    out.writeInt (1);
-    out.write (vst3ComponentClassId().toRawUTF8(), 32);
+    writeChunkId (out, Header::fileId);
+    out.writeInt (Header::version);
+    out.write (vst3ComponentClassId().toRawUTF8(), Header::classIdBytes);
     const auto listOffsetPosition = out.getPosition();
     out.writeInt64 (0);
 
     const auto info = metaInfoXml (presetName);
-    Entry entries[] { { "Comp", 0, (juce::int64) componentState.getSize() }, { "Info", 0, (juce::int64) info.getNumBytesAsUTF8() } };
+    Chunk entries[] { { Header::componentStateId, 0, (juce::int64) componentState.getSize() },
+                      { Header::metaInfoId, 0, (juce::int64) info.getNumBytesAsUTF8() } };
     entries[0].offset = out.getPosition();
     out.write (componentState.getData(), componentState.getSize());
     entries[1].offset = out.getPosition();
     out.write (info.toRawUTF8(), info.getNumBytesAsUTF8());
 
     const auto listOffset = out.getPosition();
-    writeChunkId (out, "List");
+    writeChunkId (out, Header::listId);
     out.writeInt ((int) std::size (entries));
     for (const auto& entry : entries)
     {

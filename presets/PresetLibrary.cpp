@@ -2,6 +2,7 @@
 
 #include "presets/FactoryPresets.h"
 #include "presets/PresetFiles.h"
+#include "presets/PresetName.h"
 #include "presets/Quoted.h"
 #include "presets/SafeFiles.h"
 
@@ -14,10 +15,7 @@ namespace velmora
 {
 namespace
 {
-constexpr const char* extension = ".vstpreset";
-const size_t extensionBytes = std::strlen (extension);
-// The longest file name Linux's file systems hold.
-constexpr size_t maximumFileNameBytes = 255;
+const size_t extensionBytes = std::strlen (PresetName::extension);
 
 // Invalid bytes shown as question marks, so the browser can still name the file.
 juce::String readableName (const std::string& bytes)
@@ -30,51 +28,28 @@ juce::String readableName (const std::string& bytes)
     return name;
 }
 
-bool isControl (juce::juce_wchar c)
+VstPresetContent unreadable (Result::Outcome why, const juce::String& problem)
 {
-    return c < 0x20 || (c >= 0x7f && c < 0xa0);
+    VstPresetContent content;
+    content.status = Result::fail (why, problem);
+    return content;
 }
 
-// What keeps a name from being one line of the browser and a file name in the
-// folder and nowhere else, said of the name; empty when nothing does.
-juce::String nameFault (const juce::String& name)
-{
-    if (name.trim().isEmpty())
-        return "cannot be blank: it is the name of the preset's file";
-    for (auto c : name)
-        if (isControl (c))
-            return "cannot contain control characters such as a line break";
-    if (name != name.trim())
-        return "cannot begin or end with a space";
-    if (name.containsAnyOf ("/\\:*?\"<>|"))
-        return "cannot contain any of  / \\ : * ? \" < > |";
-    if (name.startsWithChar ('~'))
-        return "cannot begin with ~";
-    if (name.startsWithChar ('.'))
-        return "cannot begin with a dot";
-    if (name.length() > PresetProperties::maximumNameLength)
-        return "can have at most " + juce::String (PresetProperties::maximumNameLength) + " characters";
-    if (name.getNumBytesAsUTF8() + extensionBytes > maximumFileNameBytes)
-        return "is too long for a file name, which holds at most " + juce::String ((int) maximumFileNameBytes)
-               + " bytes with its extension (accented and non-Latin letters take two to four)";
-    return {};
-}
-
-// Names that differ only in letter case are one preset.
-juce::String identity (const juce::String& name)
-{
-    return name.toLowerCase();
-}
+using PresetName::identity;
 } // namespace
 
-struct PresetLibrary::Entry
+// A .vstpreset file's name as the folder has it, and the preset's name it makes.
+struct PresetLibrary::FileName
 {
-    std::string fileName; // as the folder has it
+    std::string fileName;
     juce::String name;
     bool validUtf8;
 };
 
-PresetLibrary::PresetLibrary (juce::File folder) : userFolder (std::move (folder)) {}
+PresetLibrary::PresetLibrary (juce::File folder, juce::String category)
+    : userFolder (std::move (folder)), categoryName (std::move (category))
+{
+}
 
 juce::File PresetLibrary::defaultFolder()
 {
@@ -96,28 +71,28 @@ juce::File PresetLibrary::fileFor (const juce::String& name) const
 {
     if (const auto entry = existing (name); entry.has_value() && entry->validUtf8)
         return fileNamed (entry->fileName);
-    if (nameProblem (name).isNotEmpty())
+    if (PresetName::check (name).failed())
         return {};
-    return fileNamed (name.toStdString() + extension);
+    return fileNamed (name.toStdString() + PresetName::extension);
 }
 
 // Raw names, so that a name that is not UTF-8 is seen as such. Sorted by name
 // and then by bytes: the first of names equal but for case is the preset.
-std::vector<PresetLibrary::Entry> PresetLibrary::entries() const
+std::vector<PresetLibrary::FileName> PresetLibrary::fileNames() const
 {
     const auto folder = folderPath();
-    std::vector<Entry> found;
+    std::vector<FileName> found;
     for (auto& fileName : SafeFiles::entryNames (folder))
     {
         if (fileName.size() <= extensionBytes || fileName[0] == '.'
-            || ::strcasecmp (fileName.c_str() + fileName.size() - extensionBytes, extension) != 0)
+            || ::strcasecmp (fileName.c_str() + fileName.size() - extensionBytes, PresetName::extension) != 0)
             continue;
         const auto stem = fileName.substr (0, fileName.size() - extensionBytes);
-        Entry entry { fileName, readableName (stem), juce::CharPointer_UTF8::isValidString (stem.c_str(), (int) stem.size()) };
+        FileName entry { fileName, readableName (stem), juce::CharPointer_UTF8::isValidString (stem.c_str(), (int) stem.size()) };
         if (findFactoryPreset (entry.name) == nullptr && ! SafeFiles::isDirectory (SafeFiles::join (folder, fileName)))
             found.push_back (std::move (entry));
     }
-    std::sort (found.begin(), found.end(), [] (const Entry& a, const Entry& b)
+    std::sort (found.begin(), found.end(), [] (const FileName& a, const FileName& b)
                {
                    const auto order = a.name.compareNatural (b.name);
                    return order != 0 ? order < 0 : a.fileName < b.fileName;
@@ -125,43 +100,42 @@ std::vector<PresetLibrary::Entry> PresetLibrary::entries() const
     return found;
 }
 
-std::optional<PresetLibrary::Entry> PresetLibrary::existing (const juce::String& name) const
+std::optional<PresetLibrary::FileName> PresetLibrary::existing (const juce::String& name) const
 {
     const auto wanted = identity (name);
-    for (auto& entry : entries())
+    for (auto& entry : fileNames())
         if (identity (entry.name) == wanted)
             return entry;
     return std::nullopt;
 }
 
-VstPresetContent PresetLibrary::read (const Entry& entry) const
+VstPresetContent PresetLibrary::read (const FileName& entry) const
 {
     if (! entry.validUtf8)
-    {
-        VstPresetContent content;
-        content.problem = "its file name is not valid UTF-8";
-        return content;
-    }
+        return unreadable (Result::Outcome::invalidName, "its file name is not valid UTF-8");
     return readVstPresetFile (fileNamed (entry.fileName));
 }
 
-PresetLibrary::Preset PresetLibrary::examine (const Entry& entry, const Entry* sameName) const
+Preset PresetLibrary::examine (const FileName& entry, const FileName* sameName) const
 {
-    Preset preset { entry.name, entry.validUtf8 ? fileNamed (entry.fileName) : juce::File(), {} };
-    if (const auto fault = nameFault (entry.name); entry.validUtf8 && fault.isNotEmpty())
-        preset.content.problem = "its name " + fault;
+    Preset preset;
+    preset.kind = categoryName.isEmpty() ? PresetKind::user : PresetKind::category;
+    preset.name = entry.name;
+    preset.category = categoryName;
+    preset.file = entry.validUtf8 ? fileNamed (entry.fileName) : juce::File();
+    if (const auto fault = PresetName::fault (entry.name); entry.validUtf8 && fault.isNotEmpty())
+        preset.content = unreadable (Result::Outcome::invalidName, "its name " + fault);
     else if (entry.validUtf8 && sameName != nullptr)
-        preset.content.problem = "the file " + quoted (readableName (sameName->fileName)) + " has the same name";
+        preset.content = unreadable (Result::Outcome::exists, "the file " + quoted (readableName (sameName->fileName)) + " has the same name");
     else
         preset.content = read (entry);
     return preset;
 }
 
-std::vector<PresetLibrary::Preset> PresetLibrary::scan() const
+std::vector<Preset> PresetLibrary::scan() const
 {
-    SafeFiles::removeStaleTemporaries (folderPath());
-    const auto all = entries();
-    std::map<juce::String, const Entry*> firsts;
+    const auto all = fileNames();
+    std::map<juce::String, const FileName*> firsts;
     std::vector<Preset> presets;
     for (const auto& entry : all)
     {
@@ -171,7 +145,7 @@ std::vector<PresetLibrary::Preset> PresetLibrary::scan() const
     return presets;
 }
 
-std::optional<PresetLibrary::Preset> PresetLibrary::find (const juce::String& name) const
+std::optional<Preset> PresetLibrary::find (const juce::String& name) const
 {
     if (const auto entry = existing (name))
         return examine (*entry, nullptr);
@@ -185,7 +159,7 @@ std::vector<juce::String> PresetLibrary::categories() const
     for (auto& fileName : SafeFiles::entryNames (folder))
     {
         const auto name = juce::String::fromUTF8 (fileName.c_str(), (int) fileName.size());
-        if (juce::CharPointer_UTF8::isValidString (fileName.c_str(), (int) fileName.size()) && nameFault (name).isEmpty()
+        if (juce::CharPointer_UTF8::isValidString (fileName.c_str(), (int) fileName.size()) && PresetName::fault (name).isEmpty()
             && ! SafeFiles::isTemporaryName (fileName) && SafeFiles::isDirectory (SafeFiles::join (folder, fileName)))
             found.push_back (name);
     }
@@ -195,48 +169,56 @@ std::vector<juce::String> PresetLibrary::categories() const
 
 PresetLibrary PresetLibrary::category (const juce::String& name) const
 {
-    return PresetLibrary (fileNamed (name.toStdString()));
+    return PresetLibrary (fileNamed (name.toStdString()), name);
 }
 
-std::optional<PresetLibrary::Preset> PresetLibrary::findListed (const juce::String& listedName) const
+void PresetLibrary::removeStaleTemporaries() const
 {
-    if (nameFault (listedName).isEmpty() && findFactoryPreset (listedName) == nullptr)
+    SafeFiles::removeStaleTemporaries (folderPath());
+}
+
+std::optional<Preset> PresetLibrary::findListed (const juce::String& listedName) const
+{
+    if (PresetName::fault (listedName).isEmpty() && findFactoryPreset (listedName) == nullptr)
     {
-        const Entry entry { listedName.toStdString() + extension, listedName, true };
-        if (auto preset = examine (entry, nullptr); preset.content.ok)
+        const FileName entry { listedName.toStdString() + PresetName::extension, listedName, true };
+        if (auto preset = examine (entry, nullptr); preset.loadable())
             return preset;
     }
     return find (listedName);
 }
 
-juce::String PresetLibrary::nameProblem (const juce::String& name)
+Result PresetLibrary::checkNewName (const juce::String& name) const
 {
-    const auto fault = nameFault (name);
-    return fault.isEmpty() ? juce::String() : "A preset name " + fault + ".";
-}
-
-PresetLibrary::Result PresetLibrary::checkNewName (const juce::String& name) const
-{
-    if (const auto problem = nameProblem (name); problem.isNotEmpty())
-        return { Outcome::invalidName, problem };
+    if (const auto check = PresetName::check (name); check.failed())
+        return check;
     if (findFactoryPreset (name) != nullptr)
-        return { Outcome::factoryName, quoted (name) + " is a factory preset. Please choose another name." };
-    return { Outcome::done, {} };
+        return Result::fail (Result::Outcome::factoryName, quoted (name) + " is a factory preset. Please choose another name.");
+    return Result::ok();
 }
 
-PresetLibrary::Result PresetLibrary::cannotWrite (const juce::String& what) const
+Result PresetLibrary::mayEdit (const juce::String& name, Edit edit)
 {
-    return { Outcome::cannotWrite, "Velmora cannot " + what + " in the preset folder " + userFolder.getFullPathName()
+    if (findFactoryPreset (name) == nullptr)
+        return Result::ok();
+    return Result::fail (Result::Outcome::factoryName, quoted (name) + (edit == Edit::rename
+                                                                            ? " is a factory preset and cannot be renamed. Use Save As to keep a copy under another name."
+                                                                            : " is a factory preset and cannot be deleted."));
+}
+
+Result PresetLibrary::cannotWrite (const juce::String& what) const
+{
+    return { Result::Outcome::cannotWrite, "Velmora cannot " + what + " in the preset folder " + userFolder.getFullPathName()
                                        + ". Check that the folder exists and that you may write to it. "
                                          "Nothing already saved was changed." };
 }
 
 // Over the preset's file when it has one, which then takes the name's letter
 // case unless another file (saved before case stopped counting) has it.
-bool PresetLibrary::store (const std::optional<Entry>& current, const juce::String& name, const juce::MemoryBlock& fileContent) const
+bool PresetLibrary::store (const std::optional<FileName>& current, const juce::String& name, const juce::MemoryBlock& fileContent) const
 {
     const auto folder = folderPath();
-    const auto fileName = name.toStdString() + extension;
+    const auto fileName = name.toStdString() + PresetName::extension;
     if (! SafeFiles::writeDurably (folder, current.has_value() ? current->fileName : fileName, fileContent.getData(), fileContent.getSize()))
         return false;
     if (current.has_value() && current->fileName != fileName)
@@ -244,57 +226,59 @@ bool PresetLibrary::store (const std::optional<Entry>& current, const juce::Stri
     return true;
 }
 
-PresetLibrary::Result PresetLibrary::save (const juce::String& name, const juce::MemoryBlock& fileContent, bool overwrite) const
+Result PresetLibrary::save (const juce::String& name, const juce::MemoryBlock& fileContent, bool overwrite) const
 {
-    if (const auto check = checkNewName (name); check.outcome != Outcome::done)
+    if (const auto check = checkNewName (name); check.failed())
         return check;
     if (! userFolder.createDirectory().wasOk())
         return cannotWrite ("save " + quoted (name));
-    SafeFiles::removeStaleTemporaries (folderPath());
+    removeStaleTemporaries();
     const auto current = existing (name);
     if (current.has_value() && ! overwrite)
-        return { Outcome::exists, "A preset named " + quoted (current->name) + " already exists. Replace it?" };
+        return Result::fail (Result::Outcome::exists, "A preset named " + quoted (current->name) + " already exists. Replace it?");
     if (! store (current, name, fileContent))
         return cannotWrite ("save " + quoted (name));
-    return { Outcome::done, {} };
+    return Result::ok();
 }
 
-PresetLibrary::Result PresetLibrary::rename (const juce::String& from, const juce::String& to) const
+Result PresetLibrary::rename (const juce::String& from, const juce::String& to) const
 {
+    if (const auto refusal = mayEdit (from, Edit::rename); refusal.failed())
+        return refusal;
     const auto source = existing (from);
     if (! source.has_value())
-        return { Outcome::missing, "The preset " + quoted (from) + " is no longer in the preset folder." };
-    if (const auto check = checkNewName (to); check.outcome != Outcome::done)
+        return Result::fail (Result::Outcome::missing, "The preset " + quoted (from) + " is no longer in the preset folder.");
+    if (const auto check = checkNewName (to); check.failed())
         return check;
     // A change of case only is a rename of the same preset.
     const auto samePreset = identity (source->name) == identity (to);
     if (const auto other = existing (to); other.has_value() && ! samePreset)
-        return { Outcome::exists, "A preset named " + quoted (other->name) + " already exists. Please choose another name." };
+        return Result::fail (Result::Outcome::exists, "A preset named " + quoted (other->name) + " already exists. Please choose another name.");
 
     const auto content = read (*source);
-    if (! content.ok)
-        return { Outcome::cannotRead, "Velmora cannot rename " + quoted (source->name) + ": " + content.problem + "." };
+    if (! content.ok())
+        return Result::fail (Result::Outcome::cannotRead, "Velmora cannot rename " + quoted (source->name) + ": " + content.status.message + ".");
     const auto file = vstPresetFile (presetState (content.values, to), to);
     if (! store (samePreset ? source : std::nullopt, to, file))
         return cannotWrite ("rename " + quoted (from));
     // Without the old file gone it would be a copy: the new one goes again.
     if (! samePreset && ! SafeFiles::removeDurably (folderPath(), source->fileName))
     {
-        SafeFiles::removeDurably (folderPath(), to.toStdString() + extension);
+        SafeFiles::removeDurably (folderPath(), to.toStdString() + PresetName::extension);
         return cannotWrite ("rename " + quoted (from));
     }
-    return { Outcome::done, {} };
+    return Result::ok();
 }
 
-PresetLibrary::Result PresetLibrary::remove (const juce::String& name) const
+Result PresetLibrary::remove (const juce::String& name) const
 {
-    if (findFactoryPreset (name) != nullptr)
-        return { Outcome::factoryName, quoted (name) + " is a factory preset and cannot be deleted." };
+    if (const auto refusal = mayEdit (name, Edit::remove); refusal.failed())
+        return refusal;
     const auto source = existing (name);
     if (! source.has_value())
-        return { Outcome::missing, "The preset " + quoted (name) + " is no longer in the preset folder." };
+        return Result::fail (Result::Outcome::missing, "The preset " + quoted (name) + " is no longer in the preset folder.");
     if (! SafeFiles::removeDurably (folderPath(), source->fileName))
         return cannotWrite ("delete " + quoted (name));
-    return { Outcome::done, {} };
+    return Result::ok();
 }
 } // namespace velmora

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "presets/VstPresetReader.h"
+#include "presets/Preset.h"
 
 #include <optional>
 #include <string>
@@ -19,24 +19,18 @@ namespace velmora
 class PresetLibrary
 {
 public:
-    explicit PresetLibrary (juce::File folder);
+    // A category's library knows its subfolder's name, which its presets carry.
+    explicit PresetLibrary (juce::File folder, juce::String categoryName = {});
 
     // ~/.vst3/presets/Vantel/Velmora
     static juce::File defaultFolder();
 
     const juce::File& folder() const noexcept { return userFolder; }
 
-    struct Preset
-    {
-        juce::String name;
-        juce::File file;
-        VstPresetContent content; // content.problem says why it cannot be loaded
-    };
-
     // The folder's presets by name (case-insensitively), each read and checked.
     // Whatever else the folder holds (pipes, devices, links, huge or unreadable
     // files) is listed with the reason it cannot be loaded; folders are not
-    // listed. What an interrupted save left behind is removed.
+    // listed. Only reads: nothing in the folder changes.
     std::vector<Preset> scan() const;
 
     // The preset scan() lists under this name or one differing only in case.
@@ -50,25 +44,8 @@ public:
     std::vector<juce::String> categories() const;
     PresetLibrary category (const juce::String& name) const;
 
-    enum class Outcome
-    {
-        done,
-        invalidName,
-        factoryName,
-        exists,
-        missing,
-        cannotRead,
-        cannotWrite
-    };
-
-    struct Result
-    {
-        Outcome outcome;
-        juce::String message; // for the user; empty when done
-    };
-
-    // Empty when the name can be a preset's file name; otherwise why not.
-    static juce::String nameProblem (const juce::String& name);
+    // Takes away what an interrupted save left behind (a save does it first).
+    void removeStaleTemporaries() const;
 
     // Saved durably: a preset is either kept whole or replaced whole. Over a
     // preset of the same name in another case, the one file is replaced and
@@ -78,17 +55,25 @@ public:
     Result rename (const juce::String& from, const juce::String& to) const;
     Result remove (const juce::String& name) const;
 
+    enum class Edit
+    {
+        rename,
+        remove
+    };
+    // Factory presets stay as they are: only the user's own are renamed or deleted.
+    static Result mayEdit (const juce::String& name, Edit);
+
     // The preset's file, or where a new one of that name goes; no file for a name that cannot be one.
     juce::File fileFor (const juce::String& name) const;
 
 private:
-    struct Entry;
-    std::vector<Entry> entries() const;
-    std::optional<Entry> existing (const juce::String& name) const;
-    VstPresetContent read (const Entry&) const;
+    struct FileName;
+    std::vector<FileName> fileNames() const;
+    std::optional<FileName> existing (const juce::String& name) const;
+    VstPresetContent read (const FileName&) const;
     // sameName: the listed file whose name this one's equals but for case.
-    Preset examine (const Entry&, const Entry* sameName) const;
-    bool store (const std::optional<Entry>& current, const juce::String& name, const juce::MemoryBlock& fileContent) const;
+    Preset examine (const FileName&, const FileName* sameName) const;
+    bool store (const std::optional<FileName>& current, const juce::String& name, const juce::MemoryBlock& fileContent) const;
 
     Result checkNewName (const juce::String& name) const;
     Result cannotWrite (const juce::String& what) const;
@@ -96,5 +81,6 @@ private:
     juce::File fileNamed (const std::string& fileName) const;
 
     juce::File userFolder;
+    juce::String categoryName;
 };
 } // namespace velmora

@@ -1,15 +1,19 @@
 #pragma once
 
-#include "presets/PresetCatalog.h"
+#include "presets/CurrentPreset.h"
+#include "presets/PresetList.h"
+#include "presets/PresetParameters.h"
 
 #include <atomic>
 #include <vector>
 
-// The preset bar's model, owned by the processor: the factory presets and the
-// user's, the current preset's name and whether the sound has moved away from
-// it, and the mix lock. Everything here runs on the message thread; a load
-// changes the parameters through the host's notification, one gesture each,
-// and the audio thread only ever sees the new parameter values.
+namespace velmora
+{
+// The preset bar's model, owned by the processor: the list of presets, the
+// current one, and the loads, saves, renames and deletions between them and
+// the parameters. Everything here runs on the message thread; a load changes
+// the parameters through the host's notification, one gesture each, and the
+// audio thread only ever sees the new parameter values.
 //
 // The manager is the one listener on every parameter: a change on the message
 // thread is told to change listeners at once, one elsewhere (the host's
@@ -22,95 +26,68 @@ public:
     PresetManager (juce::AudioProcessorValueTreeState&, juce::File userFolder);
     ~PresetManager() override;
 
-    struct Entry
-    {
-        juce::String name;
-        juce::String purpose; // factory presets only
-        juce::String problem; // why a user preset cannot be loaded; empty when it can
-        bool factory = false;
-        juce::String category; // the user preset's subfolder; empty for the folder itself
-    };
-
     // Factory presets in table order, then the user's (see UserPresets), read again from the folder now.
-    const std::vector<Entry>& refresh();
-    // As last read: kept fresh in the background while the folder is watched.
-    const std::vector<Entry>& entries() const noexcept { return list; }
+    std::vector<Preset> refresh();
+    // A copy of the list as last read: kept fresh in the background while the folder is watched.
+    std::vector<Preset> entries() const { return list.entries(); }
     // While an editor shows the list; each new reading is told as a change.
-    void watchFolder (bool shouldWatch) { catalog.watch (shouldWatch); }
+    void watchFolder (bool shouldWatch) { list.watch (shouldWatch); }
 
     // A factory preset, or a user preset by name and category. Nothing changes when it fails.
-    juce::Result loadPreset (const juce::String& name, const juce::String& category = {});
-    // An entry of the list: a user preset is read straight from the file it was listed from.
-    juce::Result loadPreset (const Entry&);
+    Result loadPreset (const juce::String& name, const juce::String& category = {});
+    // A preset of the list: a user preset is read straight from the file it was listed from.
+    Result loadPreset (const Preset&);
     // The next (delta 1) or previous (-1) loadable preset, wrapping around.
-    juce::Result step (int delta);
+    Result step (int delta);
     void resetToDefaults();
 
     // The name shown in the bar for the defaults after a reset.
     static constexpr const char* defaultsName = "Default Settings";
 
-    juce::String currentName() const;
-    // The current user preset's category; empty for the folder itself and for factory presets.
-    juce::String currentCategory() const;
-    // The loadable entry of the current preset.
-    bool isCurrent (const Entry&) const;
-    // Whether the current preset is one of the user's, as last listed: it can be renamed and deleted.
-    bool currentIsUserPreset() const;
-    // True once any parameter but freeze (and mix while locked) differs from the current preset.
-    bool isChanged() const;
+    juce::String currentName() const { return current.name(); }
+    juce::String currentCategory() const { return current.category(); }
+    bool isCurrent (const Preset& preset) const { return current.isCurrent (preset); }
+    bool isChanged() const { return current.isChanged(); }
+    // Whether the current preset, as last listed, may be renamed or deleted; if not, why not.
+    Result mayEditCurrent (PresetLibrary::Edit) const;
 
     // Grows with every parameter change, from any thread.
     juce::uint32 parameterChangeCount() const noexcept { return parameterChanges.load (std::memory_order_relaxed); }
 
-    bool isMixLocked() const;
+    bool isMixLocked() const { return current.isMixLocked(); }
     void setMixLocked (bool locked);
 
-    juce::Result saveAs (const juce::String& name, bool overwrite, velmora::PresetLibrary::Outcome* outcome = nullptr);
+    // Refused with the outcome exists when a preset of that name is there and overwrite is false.
+    Result saveAs (const juce::String& name, bool overwrite);
     // A preset of the folder, or of the category given.
-    juce::Result rename (const juce::String& from, const juce::String& to, const juce::String& category = {});
-    juce::Result remove (const juce::String& name, const juce::String& category = {});
+    Result rename (const juce::String& from, const juce::String& to, const juce::String& category = {});
+    Result remove (const juce::String& name, const juce::String& category = {});
 
-    bool isFactoryPreset (const juce::String& name) const;
-    const velmora::PresetLibrary& library() const noexcept { return userPresets; }
+    const PresetLibrary& library() const noexcept { return userPresets; }
 
-    // A preset from the host's browser (a preset file's state, about to be
-    // restored) leaves what presets do not change at its current value.
-    void keepWhatPresetsLeave (juce::ValueTree& state) const;
-
-    // The saved state's preset properties: written into a copy of the state
-    // tree, and read back after the parameters have taken a restored state.
-    void addTo (juce::ValueTree& state) const;
+    void keepWhatPresetsLeave (juce::ValueTree& state) const { parameters.keepWhatPresetsLeave (state, isMixLocked()); }
+    // The saved state's preset properties.
+    void addTo (juce::ValueTree& state) const { current.addTo (state); }
     void restoreFrom (const juce::ValueTree& state);
 
 private:
     void parameterValueChanged (int, float) override;
     void parameterGestureChanged (int, bool) override {}
 
-    juce::Result loadUserPreset (const std::optional<velmora::PresetLibrary::Preset>&, const juce::String& category);
-    void apply (const velmora::PresetValues& values);
+    Result loadUserPreset (const std::optional<Preset>&);
     void becomeCurrent (const juce::String& name, const juce::String& category = {});
-    void install (const velmora::UserPresets&);
-    // Keeps the list right at once after a write of our own, until the next reading confirms it.
+    // Keeps the list right at once after a write of our own.
     void place (const juce::String& name, const juce::String& category);
-    void forget (const juce::String& name, const juce::String& category);
-    velmora::PresetLibrary libraryFor (const juce::String& category) const;
-    velmora::PresetValues currentValues() const;
+    PresetLibrary libraryFor (const juce::String& category) const;
 
     juce::AudioProcessorValueTreeState& apvts;
-    velmora::PresetLibrary userPresets;
-    std::vector<Entry> list;
-
-    // Read by getStateInformation, which some hosts call away from the message thread.
-    juce::CriticalSection lock;
-    juce::String name, category;
-    std::array<float, Parameters::count> reference {}; // normalised values when the preset became current
-    bool changedWhenRestored = false;
-    bool mixLocked = false;
-
+    PresetLibrary userPresets;
+    PresetParameters parameters;
+    CurrentPreset current;
     std::atomic<juce::uint32> parameterChanges { 0 };
-
     // Last: its scans call back into the members above.
-    velmora::PresetCatalog catalog;
+    PresetList list;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManager)
 };
+} // namespace velmora

@@ -45,7 +45,7 @@ struct DirectoryCloser
 Read refused (const juce::String& problem)
 {
     Read read;
-    read.problem = problem;
+    read.status = Result::fail (Result::Outcome::cannotRead, problem);
     return read;
 }
 

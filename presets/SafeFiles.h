@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "presets/Result.h"
 
 #include <cstdint>
 #include <string>
@@ -17,7 +17,7 @@ namespace SafeFiles
 struct Read
 {
     juce::MemoryBlock bytes;
-    juce::String problem; // one line for the user; empty when read
+    Result status; // cannotRead, with why, when not read
 };
 
 // A regular file, or a link to one, of at most maximumBytes, whatever size the file system reports.
@@ -45,7 +45,7 @@ bool renameWithoutReplacing (const std::string& folder, const std::string& from,
 bool removeDurably (const std::string& folder, const std::string& name);
 
 // A write's temporary file: never a preset. Once it is stale it is one an
-// interrupted write left, and is removed.
+// interrupted write left, which removeStaleTemporaries takes away.
 bool isTemporaryName (const std::string& name);
 void removeStaleTemporaries (const std::string& folder);
 } // namespace SafeFiles

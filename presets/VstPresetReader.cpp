@@ -2,6 +2,7 @@
 
 #include "presets/PresetFiles.h"
 #include "presets/SafeFiles.h"
+#include "presets/VstPresetHeader.h"
 #include "state/StateFormat.h"
 #include "state/StateMigration.h"
 #include "state/StateReader.h"
@@ -14,15 +15,18 @@ namespace velmora
 {
 namespace
 {
-// Header: "VST3", version, 32-character class ID, offset of the chunk list.
-constexpr size_t headerBytes = 48;
-constexpr size_t listEntryBytes = 20; // ID, offset, size
+using Header = VstPresetHeader;
 
 VstPresetContent refuse (const juce::String& problem)
 {
     VstPresetContent content;
-    content.problem = problem;
+    content.status = Result::fail (Result::Outcome::cannotRead, problem);
     return content;
+}
+
+bool isChunk (const char* bytes, const char* id)
+{
+    return std::memcmp (bytes, id, Header::idBytes) == 0;
 }
 
 // The whole text must be one finite number.
@@ -65,46 +69,45 @@ VstPresetContent readComponentState (const char* data, size_t size)
             content.values[i] = juce::jlimit (table[i].range.min, table[i].range.max, value);
         }
     }
-    content.ok = true;
     return content;
 }
 } // namespace
 
 VstPresetContent readVstPreset (const void* data, size_t size)
 {
-    if (data == nullptr || size < headerBytes)
+    if (data == nullptr || size < Header::bytes)
         return refuse ("the file is too short");
     if (size > (size_t) VstPresetLimits::maximumFileBytes)
         return refuse ("the file is too large");
     const auto* bytes = static_cast<const char*> (data);
-    if (std::memcmp (bytes, "VST3", 4) != 0)
+    if (! isChunk (bytes, Header::fileId))
         return refuse ("it is not a VST3 preset");
     juce::String classId;
-    for (size_t i = 8; i < 40; ++i)
+    for (size_t i = Header::classIdOffset; i < Header::listOffsetAt; ++i)
         if (juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (unsigned char) bytes[i]) >= 0)
             classId += juce::String::charToString ((juce::juce_wchar) (unsigned char) bytes[i]);
     if (! classId.equalsIgnoreCase (vst3ComponentClassId()))
         return refuse ("it belongs to another plug-in");
 
-    const auto listOffset = (juce::int64) juce::ByteOrder::littleEndianInt64 (bytes + 40);
-    if (listOffset < (juce::int64) headerBytes || (juce::uint64) listOffset > size - 8
-        || std::memcmp (bytes + listOffset, "List", 4) != 0)
+    const auto listOffset = (juce::int64) juce::ByteOrder::littleEndianInt64 (bytes + Header::listOffsetAt);
+    if (listOffset < (juce::int64) Header::bytes || (juce::uint64) listOffset > size - Header::listHeaderBytes
+        || ! isChunk (bytes + listOffset, Header::listId))
         return refuse ("its chunk list is damaged");
-    const auto count = juce::ByteOrder::littleEndianInt (bytes + listOffset + 4);
+    const auto count = juce::ByteOrder::littleEndianInt (bytes + listOffset + Header::idBytes);
     if (count > (juce::uint32) VstPresetLimits::maximumChunks
-        || (size_t) listOffset + 8 + count * listEntryBytes > size)
+        || (size_t) listOffset + Header::listHeaderBytes + count * Header::listEntryBytes > size)
         return refuse ("its chunk list is damaged");
 
     const char* component = nullptr;
     size_t componentSize = 0;
     for (juce::uint32 i = 0; i < count; ++i)
     {
-        const auto* entry = bytes + listOffset + 8 + i * listEntryBytes;
-        const auto offset = (juce::int64) juce::ByteOrder::littleEndianInt64 (entry + 4);
-        const auto length = (juce::int64) juce::ByteOrder::littleEndianInt64 (entry + 12);
+        const auto* entry = bytes + listOffset + Header::listHeaderBytes + i * Header::listEntryBytes;
+        const auto offset = (juce::int64) juce::ByteOrder::littleEndianInt64 (entry + Header::idBytes);
+        const auto length = (juce::int64) juce::ByteOrder::littleEndianInt64 (entry + Header::idBytes + 8);
         if (offset < 0 || length < 0 || (juce::uint64) offset > size || (juce::uint64) length > size - (size_t) offset)
             return refuse ("a chunk reaches past the end of the file");
-        if (std::memcmp (entry, "Comp", 4) == 0 && component == nullptr)
+        if (isChunk (entry, Header::componentStateId) && component == nullptr)
         {
             component = bytes + offset;
             componentSize = (size_t) length;
@@ -118,8 +121,8 @@ VstPresetContent readVstPreset (const void* data, size_t size)
 VstPresetContent readVstPresetFile (const juce::File& file)
 {
     const auto read = SafeFiles::readRegularFile (file.getFullPathName().toStdString(), (size_t) VstPresetLimits::maximumFileBytes);
-    if (read.problem.isNotEmpty())
-        return refuse (read.problem);
+    if (read.status.failed())
+        return refuse (read.status.message);
     return readVstPreset (read.bytes.getData(), read.bytes.getSize());
 }
 } // namespace velmora

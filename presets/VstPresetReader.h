@@ -1,16 +1,18 @@
 #pragma once
 
 #include "presets/PresetState.h"
+#include "presets/Result.h"
 
 namespace velmora
 {
 // What a .vstpreset file holds for this plug-in, or why it cannot be loaded.
 struct VstPresetContent
 {
-    bool ok = false;
-    juce::String problem; // one line for the user when not ok
+    Result status; // cannotRead, with why, when it cannot be loaded
     PresetValues values {}; // parameters the file does not name take their defaults
     juce::String name; // as its state names it
+
+    bool ok() const noexcept { return status.wasOk(); }
 };
 
 struct VstPresetLimits

@@ -66,7 +66,7 @@ public:
     juce::AudioProcessorValueTreeState apvts;
     std::atomic<float> accentHue { 0.0f };
     // The editor's preset bar and its presets; message thread only.
-    PresetManager presets;
+    velmora::PresetManager presets;
 
 private:
     Parameters::References parameters;

@@ -9,7 +9,9 @@
 #include "kit/Palette.h"
 #include "kit/LookAndFeel.h"
 #include "presets/FactoryPresets.h"
+#include "presets/PresetCatalog.h"
 #include "presets/PresetFiles.h"
+#include "presets/SafeFiles.h"
 #include "processor/VelmoraProcessor.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/TemporaryFolder.h"
@@ -43,17 +45,17 @@ struct PresetBarFixture : testing::Test
         panel = std::make_unique<VelmoraPanel> (processor);
         panel->setLookAndFeel (&lookAndFeel);
 
-        bar().askForName = [this] (const juce::String&, const juce::String& message, const juce::String&, std::function<void (const juce::String&)> answer)
+        bar().actions().askForName = [this] (const juce::String&, const juce::String& message, const juce::String&, std::function<void (const juce::String&)> answer)
         {
             questions.add (message);
             answer (nameAnswer);
         };
-        bar().askToConfirm = [this] (const juce::String&, const juce::String& message, const juce::String&, std::function<void (bool)> answer)
+        bar().actions().askToConfirm = [this] (const juce::String&, const juce::String& message, const juce::String&, std::function<void (bool)> answer)
         {
             questions.add (message);
             answer (confirmAnswer);
         };
-        bar().tell = [this] (const juce::String& message) { messages.add (message); };
+        bar().actions().tell = [this] (const juce::String& message) { messages.add (message); };
     }
 
     ~PresetBarFixture() override { panel->setLookAndFeel (nullptr); }
@@ -104,8 +106,8 @@ struct PresetBarFixture : testing::Test
                 texts.add (r.kind == PresetBrowser::Row::Kind::section ? "# " + r.text : "(" + r.text + ")");
                 continue;
             }
-            const auto& entry = processor.presets.entries()[(size_t) r.entry];
-            texts.add (entry.name + (entry.problem.isEmpty() ? "" : " [" + entry.problem + "]")
+            const auto& entry = r.preset;
+            texts.add (entry.name + (entry.loadable() ? "" : " [" + entry.content.status.message + "]")
                        + (processor.presets.isCurrent (entry) ? " [x]" : ""));
         }
         return texts;
@@ -409,7 +411,7 @@ TEST_F (PresetBarFixture, SaveAsAsksBeforeOverwritingAndRefusesBadNames)
             savedDecay = decay;
 
         const auto content = velmora::readVstPresetFile (processor.presets.library().fileFor ("My Sound"));
-        ASSERT_TRUE (content.ok);
+        ASSERT_TRUE (content.ok());
         EXPECT_NEAR (content.values[2], savedDecay, 1.0e-3f) << "decay of the last accepted save";
     }
     EXPECT_FALSE (temp.folder.getChildFile ("Snare Plate.vstpreset").exists());
@@ -468,8 +470,8 @@ TEST_F (PresetBarFixture, RenameAndDeleteWorkOnUserPresetsAndAreRefusedOnFactory
     EXPECT_FALSE (actionEnabled ("deleteButton"));
     bar().toggleBrowser();
     messages.clear();
-    bar().renameCurrent();
-    bar().deleteCurrent();
+    bar().actions().renameCurrent();
+    bar().actions().deleteCurrent();
     EXPECT_EQ (messages.size(), 2);
     EXPECT_EQ (processor.presets.currentName(), "Octave Choir");
 }
@@ -546,8 +548,8 @@ TEST_F (PresetBarFixture, MessagesQuoteNamesTypographically)
     choose (juce::String::fromUTF8 ("Rename\xe2\x80\xa6"));
     choose ("Delete");
     temp.folder.getChildFile ("Broken.vstpreset").replaceWithText ("nonsense");
-    messages.add (processor.presets.loadPreset ("Broken").getErrorMessage());
-    messages.add (processor.presets.rename ("Snare Plate", "Other").getErrorMessage());
+    messages.add (processor.presets.loadPreset ("Broken").message);
+    messages.add (processor.presets.rename ("Snare Plate", "Other").message);
 
     const auto open = juce::String::fromUTF8 ("\xe2\x80\x9c"), close = juce::String::fromUTF8 ("\xe2\x80\x9d");
     struct Case { juce::String text, name; };
@@ -648,7 +650,7 @@ struct ShownBar : testing::Test
 
 TEST_F (ShownBar, SaveAsTakesTheKeyboardSoTypingAndReturnSave)
 {
-    bar.saveAs();
+    bar.actions().saveAs();
     pump();
     auto* window = dialog();
     ASSERT_NE (window, nullptr);
@@ -663,7 +665,7 @@ TEST_F (ShownBar, SaveAsTakesTheKeyboardSoTypingAndReturnSave)
 
 TEST_F (ShownBar, ABlankNameIsRefusedWithTheReasonShown)
 {
-    bar.saveAs();
+    bar.actions().saveAs();
     pump();
     ASSERT_NE (dialog(), nullptr);
     type (*dialog(), "   ");
@@ -680,9 +682,9 @@ TEST_F (ShownBar, DialogIconsAreDrawnWhole)
 {
     struct Case { const char* file; juce::MessageBoxIconType icon; std::function<void()> open; };
     const Case cases[] {
-        { "dialog-warning", juce::MessageBoxIconType::WarningIcon, [this] { bar.tell ("Velmora cannot do that, and this is why."); } },
+        { "dialog-warning", juce::MessageBoxIconType::WarningIcon, [this] { bar.actions().tell ("Velmora cannot do that, and this is why."); } },
         { "dialog-question", juce::MessageBoxIconType::QuestionIcon,
-          [this] { bar.askToConfirm ("Velmora Presets", "Replace it?", "Replace", [] (bool) {}); } },
+          [this] { bar.actions().askToConfirm ("Velmora Presets", "Replace it?", "Replace", [] (bool) {}); } },
     };
     for (const auto& c : cases)
     {
@@ -792,4 +794,25 @@ TEST_F (ShownPanel, PresetsAddedOrRemovedByOthersAppearAndGo)
     for (int row = 0; row < (int) bar().browser()->rows().size(); ++row)
         gone = gone && bar().browser()->rowText (row) != "Copied";
     EXPECT_TRUE (gone);
+}
+
+// A preset copied into a category that is already there changes that
+// subfolder alone, never the preset folder: it appears all the same.
+TEST_F (ShownPanel, APresetCopiedIntoAnExistingCategoryAppears)
+{
+    const auto pads = temp.folder.getChildFile ("Pads");
+    ASSERT_TRUE (pads.createDirectory());
+    ASSERT_TRUE (processor.presets.saveAs ("Mine", false).wasOk());
+    ASSERT_TRUE (temp.folder.getChildFile ("Mine.vstpreset").copyFileTo (pads.getChildFile ("First.vstpreset")));
+    dynamic_cast<juce::Button&> (*bar().findChildWithID ("nameButton")).triggerClick();
+    ShownBar::pump();
+    ASSERT_NE (bar().browser(), nullptr);
+    ASSERT_TRUE (lists ("First"));
+    // Past the reading that confirms the last change: from here only a moved stamp brings news.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (2 * velmora::PresetCatalog::pollMilliseconds + 500);
+
+    const auto top = velmora::SafeFiles::changeStamp (temp.folder.getFullPathName().toStdString());
+    ASSERT_TRUE (temp.folder.getChildFile ("Mine.vstpreset").copyFileTo (pads.getChildFile ("Second.vstpreset")));
+    ASSERT_EQ (velmora::SafeFiles::changeStamp (temp.folder.getFullPathName().toStdString()), top) << "the preset folder itself is as it was";
+    EXPECT_TRUE (lists ("Second"));
 }

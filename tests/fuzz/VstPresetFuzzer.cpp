@@ -24,8 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size);
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
 {
     const auto content = velmora::readVstPreset (data, size);
-    check (content.ok == content.problem.isEmpty());
-    if (! content.ok)
+    check (content.ok() == content.status.message.isEmpty());
+    if (! content.ok())
         return 0;
     const auto& table = Parameters::table();
     for (size_t i = 0; i < table.size(); ++i)

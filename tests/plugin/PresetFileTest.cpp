@@ -3,6 +3,7 @@
 #include "presets/FactoryPresets.h"
 #include "presets/PresetFiles.h"
 #include "presets/PresetLibrary.h"
+#include "presets/PresetName.h"
 #include "presets/VstPresetReader.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/StateBlob.h"
@@ -96,7 +97,7 @@ TEST (VstPresetReader, ReadsEveryValueOfAFactoryPresetFile)
     {
         const auto file = velmora::vstPresetFile (velmora::factoryPresetState (preset), preset.name);
         const auto content = velmora::readVstPreset (file.getData(), file.getSize());
-        ASSERT_TRUE (content.ok) << preset.name << ": " << content.problem;
+        ASSERT_TRUE (content.ok()) << preset.name << ": " << content.status.message;
         EXPECT_EQ (content.values, velmora::factoryPresetValues (preset)) << preset.name;
     }
 }
@@ -107,8 +108,8 @@ TEST (VstPresetReader, RefusesDamagedFilesWithAReason)
     {
         const auto file = c.make();
         const auto content = velmora::readVstPreset (file.getData(), file.getSize());
-        EXPECT_FALSE (content.ok) << c.what;
-        EXPECT_EQ (content.problem, c.problem) << c.what;
+        EXPECT_FALSE (content.ok()) << c.what;
+        EXPECT_EQ (content.status.message, c.problem) << c.what;
     }
 }
 
@@ -119,7 +120,7 @@ TEST (VstPresetReader, LoadsTheParametersItKnows)
     const auto file = presetWith (stateText ("<PARAM id=\"mix\" value=\"77\"/><PARAM id=\"sparkle\" value=\"3\"/>"
                                              "<PARAM id=\"size\" value=\"250\"/><EXTRA id=\"decay\" value=\"9\"/>"));
     const auto content = velmora::readVstPreset (file.getData(), file.getSize());
-    ASSERT_TRUE (content.ok) << content.problem;
+    ASSERT_TRUE (content.ok()) << content.status.message;
     auto expected = velmora::defaultPresetValues();
     expected[Parameters::indexOf (Parameters::Handle::mix)] = 77.0f;
     expected[Parameters::indexOf (Parameters::Handle::size)] = 100.0f; // clamped to its range
@@ -131,7 +132,7 @@ TEST (VstPresetReader, MigratesThePitchOfOlderStates)
     // Version 1 stored +19 at index 4: two octaves down today.
     const auto file = presetWith (stateText ("<PARAM id=\"pitch\" value=\"4\"/>", "stateVersion=\"1\""));
     const auto content = velmora::readVstPreset (file.getData(), file.getSize());
-    ASSERT_TRUE (content.ok);
+    ASSERT_TRUE (content.ok());
     EXPECT_EQ (content.values[Parameters::indexOf (Parameters::Handle::pitch)], 0.0f);
 }
 
@@ -147,8 +148,8 @@ TEST (VstPresetReader, RefusesOversizedFilesBeforeReadingThem)
     // 100 MB, sparse: the reader must look at the size, not the bytes.
     ASSERT_EQ (truncate (file.getFullPathName().toRawUTF8(), 100 * 1000 * 1000), 0);
     const auto content = velmora::readVstPresetFile (file);
-    EXPECT_FALSE (content.ok);
-    EXPECT_EQ (content.problem, "the file is too large");
+    EXPECT_FALSE (content.ok());
+    EXPECT_EQ (content.status.message, "the file is too large");
 }
 
 TEST (PresetLibrary, ScanListsGoodPresetsAndNamesWhatIsWrongWithTheRest)
@@ -179,7 +180,7 @@ TEST (PresetLibrary, ScanListsGoodPresetsAndNamesWhatIsWrongWithTheRest)
     const auto presets = library.scan();
     std::map<juce::String, juce::String> problems;
     for (const auto& p : presets)
-        problems[p.name] = p.content.ok ? juce::String ("ok") : p.content.problem;
+        problems[p.name] = p.content.ok() ? juce::String ("ok") : p.content.status.message;
 
     EXPECT_EQ (problems["b good"], "ok");
     for (size_t i = 0; i < std::size (damagedCases); ++i)
@@ -214,7 +215,7 @@ TEST (PresetLibrary, NamesThatCannotBeFileNamesAreRefused)
     };
     for (const auto& [name, why] : cases)
     {
-        const auto problem = PresetLibrary::nameProblem (name);
+        const auto problem = velmora::PresetName::check (name).message;
         EXPECT_EQ (problem.isEmpty(), juce::String (why).isEmpty()) << name;
         EXPECT_TRUE (problem.contains (why)) << name << ": " << problem;
     }
@@ -226,7 +227,7 @@ TEST (PresetLibrary, SavesRenamesAndDeletesUserPresetsOnly)
     const PresetLibrary library (temp.folder.getChildFile ("not yet made"));
     const auto first = sampleFile();
     const auto second = velmora::vstPresetFile (velmora::factoryPresetState (velmora::factoryPresets()[0]), "Other");
-    using Outcome = PresetLibrary::Outcome;
+    using Outcome = velmora::Result::Outcome;
 
     EXPECT_EQ (library.save ("Mine", first, false).outcome, Outcome::done);
     EXPECT_EQ (contentOf (library.fileFor ("Mine")), first);
@@ -261,7 +262,7 @@ TEST (PresetLibrary, AFolderThatCannotBeWrittenKeepsWhatIsThereAndSaysSo)
     const PresetLibrary library (temp.folder);
     const auto first = sampleFile();
     const auto second = velmora::vstPresetFile (velmora::factoryPresetState (velmora::factoryPresets()[0]), "x");
-    ASSERT_EQ (library.save ("Kept", first, false).outcome, PresetLibrary::Outcome::done);
+    ASSERT_EQ (library.save ("Kept", first, false).outcome, velmora::Result::Outcome::done);
 
     // Writing stops part-way, as on a full disk.
     const auto result = [&]
@@ -269,7 +270,7 @@ TEST (PresetLibrary, AFolderThatCannotBeWrittenKeepsWhatIsThereAndSaysSo)
         const velmora::test::FileSizeLimit full (100);
         return library.save ("Kept", second, true);
     }();
-    EXPECT_EQ (result.outcome, PresetLibrary::Outcome::cannotWrite);
+    EXPECT_EQ (result.outcome, velmora::Result::Outcome::cannotWrite);
     EXPECT_TRUE (result.message.contains (temp.folder.getFullPathName())) << result.message;
     EXPECT_TRUE (result.message.contains ("Nothing already saved was changed")) << result.message;
     EXPECT_EQ (contentOf (library.fileFor ("Kept")), first);
@@ -279,5 +280,5 @@ TEST (PresetLibrary, AFolderThatCannotBeWrittenKeepsWhatIsThereAndSaysSo)
     // A preset folder that cannot be created: a file stands where it should be.
     const auto blocked = temp.folder.getChildFile ("blocked");
     ASSERT_TRUE (blocked.replaceWithText ("x"));
-    EXPECT_EQ (PresetLibrary (blocked.getChildFile ("presets")).save ("New", first, false).outcome, PresetLibrary::Outcome::cannotWrite);
+    EXPECT_EQ (PresetLibrary (blocked.getChildFile ("presets")).save ("New", first, false).outcome, velmora::Result::Outcome::cannotWrite);
 }

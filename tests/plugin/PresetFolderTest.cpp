@@ -2,6 +2,7 @@
 
 #include "presets/FactoryPresets.h"
 #include "presets/PresetFiles.h"
+#include "presets/PresetCatalog.h"
 #include "presets/PresetLibrary.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -22,7 +23,7 @@
 namespace
 {
 using velmora::PresetLibrary;
-using Outcome = PresetLibrary::Outcome;
+using Outcome = velmora::Result::Outcome;
 
 juce::MemoryBlock presetNamed (const juce::String& name, size_t factoryIndex = 3)
 {
@@ -82,11 +83,11 @@ auto withinAMinute (Work work) -> std::optional<decltype (work())>
     return answer.get();
 }
 
-std::map<juce::String, juce::String> problemsByName (const std::vector<PresetLibrary::Preset>& presets)
+std::map<juce::String, juce::String> problemsByName (const std::vector<velmora::Preset>& presets)
 {
     std::map<juce::String, juce::String> problems;
     for (const auto& p : presets)
-        problems[p.name] = p.content.ok ? juce::String ("ok") : p.content.problem;
+        problems[p.name] = p.content.ok() ? juce::String ("ok") : p.content.status.message;
     return problems;
 }
 
@@ -169,7 +170,7 @@ TEST (PresetFolder, EveryEntryLoadsOrSaysWhyNotAndNoneHangsTheScan)
         ASSERT_TRUE (found.has_value()) << listed.name;
         ASSERT_TRUE (found->has_value()) << listed.name;
         const auto expected = listed.name == "pad" ? juce::String ("ok") : problems[listed.name];
-        EXPECT_EQ (found->value().content.ok ? juce::String ("ok") : found->value().content.problem, expected) << listed.name;
+        EXPECT_EQ (found->value().content.ok() ? juce::String ("ok") : found->value().content.status.message, expected) << listed.name;
     }
 }
 
@@ -187,7 +188,7 @@ TEST (PresetFolder, AFolderOfThousandsIsListedWholeAndInOrder)
     for (int i = 0; i < 5000; ++i)
     {
         EXPECT_EQ ((*presets)[(size_t) i].name, "p" + juce::String (i).paddedLeft ('0', 4));
-        EXPECT_TRUE ((*presets)[(size_t) i].content.ok) << (*presets)[(size_t) i].content.problem;
+        EXPECT_TRUE ((*presets)[(size_t) i].content.ok()) << (*presets)[(size_t) i].content.status.message;
     }
 }
 
@@ -309,7 +310,7 @@ TEST (PresetFolder, NoNameLeadsOutOfTheFolder)
             {
                 const auto saved = place.library.find (c.name);
                 ASSERT_TRUE (saved.has_value());
-                EXPECT_TRUE (saved->content.ok) << saved->content.problem;
+                EXPECT_TRUE (saved->content.ok()) << saved->content.status.message;
                 EXPECT_EQ (saved->content.name, c.name) << "the name inside the file";
                 EXPECT_EQ (saved->file.getParentDirectory(), place.presets);
                 EXPECT_EQ (place.library.find ("Other").has_value(), operation.expected == &NameCase::save);
@@ -329,7 +330,7 @@ TEST (PresetFolder, NamesEqualButForCaseAreOnePreset)
     struct Step
     {
         const char* what;
-        std::function<PresetLibrary::Result()> run;
+        std::function<velmora::Result()> run;
         Outcome outcome;
         juce::StringArray files; // after the step
         const char* padName; // as Pad's file names it inside
@@ -352,7 +353,7 @@ TEST (PresetFolder, NamesEqualButForCaseAreOnePreset)
         EXPECT_EQ ((int) result.outcome, (int) step.outcome) << step.what << ": " << result.message;
         EXPECT_EQ (entryNames (temp.folder), step.files) << step.what;
         const auto pad = library.find ("PAD");
-        ASSERT_TRUE (pad.has_value() && pad->content.ok) << step.what;
+        ASSERT_TRUE (pad.has_value() && pad->content.ok()) << step.what;
         EXPECT_EQ (pad->content.name, step.padName) << step.what;
     }
     EXPECT_TRUE (library.save ("OTHER", {}, false).message.contains ("\xe2\x80\x9cOther\xe2\x80\x9d already exists"));
@@ -365,11 +366,11 @@ TEST (PresetFolder, RenameWritesTheNewNameIntoTheFileAndKeepsEveryValue)
     const PresetLibrary library (temp.folder);
     ASSERT_EQ (library.save ("Old Unusual Name", presetNamed ("Old Unusual Name", 6), false).outcome, Outcome::done);
     const auto before = library.find ("Old Unusual Name");
-    ASSERT_TRUE (before.has_value() && before->content.ok);
+    ASSERT_TRUE (before.has_value() && before->content.ok());
 
     ASSERT_EQ (library.rename ("Old Unusual Name", "Fresh").outcome, Outcome::done);
     const auto after = library.find ("Fresh");
-    ASSERT_TRUE (after.has_value() && after->content.ok);
+    ASSERT_TRUE (after.has_value() && after->content.ok());
     EXPECT_EQ (after->content.values, before->content.values);
     EXPECT_EQ (after->content.name, "Fresh");
     const auto bytes = contentOf (after->file);
@@ -412,7 +413,7 @@ void interruptedSave (const PresetLibrary& library, const juce::String& name, co
 TEST (PresetFolder, AnInterruptedSaveLeavesTheOriginalAndItsTemporaryFileIsCleanedUp)
 {
     const std::pair<const char*, std::function<void (const PresetLibrary&)>> cleaners[] {
-        { "scan", [] (const PresetLibrary& library) { library.scan(); } },
+        { "catalog", [] (const PresetLibrary& library) { velmora::PresetCatalog::scan (library); } },
         { "save", [] (const PresetLibrary& library) { library.save ("Another", presetNamed ("Another"), false); } },
     };
     for (const auto& [what, clean] : cleaners)

@@ -21,7 +21,7 @@ class PresetManagerTest : public ::testing::Test
 protected:
     velmora::test::TemporaryFolder temp;
     VelmoraProcessor processor { temp.folder };
-    PresetManager& presets = processor.presets;
+    velmora::PresetManager& presets = processor.presets;
 
     juce::RangedAudioParameter& parameter (Handle handle) { return Parameters::in (processor.apvts, handle); }
     float value (Handle handle) { return plainValue (parameter (handle)); }
@@ -143,7 +143,7 @@ TEST_F (PresetManagerTest, SaveAsKeepsEveryValueButFreezeAndLoadsBack)
     EXPECT_FALSE (presets.isChanged());
 
     const auto content = velmora::readVstPresetFile (presets.library().fileFor (presets.currentName()));
-    ASSERT_TRUE (content.ok) << content.problem;
+    ASSERT_TRUE (content.ok()) << content.status.message;
     for (size_t i = 0; i < Parameters::table().size(); ++i)
     {
         const auto handle = Parameters::handleAt (i);
@@ -151,7 +151,7 @@ TEST_F (PresetManagerTest, SaveAsKeepsEveryValueButFreezeAndLoadsBack)
     }
 
     presets.resetToDefaults();
-    EXPECT_EQ (presets.currentName(), PresetManager::defaultsName);
+    EXPECT_EQ (presets.currentName(), velmora::PresetManager::defaultsName);
     EXPECT_NEAR (value (Handle::decay), 5.0f, 1.0e-3f);
     ASSERT_TRUE (presets.loadPreset (juce::String::fromUTF8 ("Caf\xc3\xa9 Hall")).wasOk());
     for (const auto& [handle, v] : values)
@@ -175,7 +175,7 @@ TEST_F (PresetManagerTest, ADamagedOrMissingPresetChangesNothing)
         for (size_t i = 0; i < Parameters::table().size(); ++i)
             EXPECT_NEAR (value (Parameters::table()[i].id), before[i], 1.0e-3f) << name;
     }
-    EXPECT_TRUE (presets.loadPreset ("Cut Short").getErrorMessage().contains ("its chunk list is damaged"));
+    EXPECT_TRUE (presets.loadPreset ("Cut Short").message.contains ("its chunk list is damaged"));
 }
 
 TEST_F (PresetManagerTest, RenameAndDeleteWorkOnUserPresetsOnly)
@@ -287,11 +287,11 @@ TEST_F (PresetManagerTest, EveryListedUserPresetLoadsOrSaysWhyNot)
     ASSERT_EQ (entries.size(), velmora::factoryPresets().size() + 7);
     for (const auto& entry : entries)
     {
-        if (entry.factory)
+        if (entry.isFactory())
             continue;
         const auto result = presets.loadPreset (entry.name);
-        EXPECT_EQ (result.wasOk(), entry.problem.isEmpty()) << entry.name << ": " << result.getErrorMessage();
-        EXPECT_TRUE (result.getErrorMessage().contains (entry.problem)) << entry.name << ": " << result.getErrorMessage();
+        EXPECT_EQ (result.wasOk(), entry.content.status.message.isEmpty()) << entry.name << ": " << result.message;
+        EXPECT_TRUE (result.message.contains (entry.content.status.message)) << entry.name << ": " << result.message;
     }
     EXPECT_TRUE (presets.loadPreset ("UPPER").wasOk());
     EXPECT_EQ (presets.currentName(), "Upper") << "as listed";
@@ -315,7 +315,7 @@ TEST_F (PresetManagerTest, ArrowsPassAPresetOnceWhateverTheCaseOfItsFiles)
         EXPECT_EQ (presets.currentName(), s.expected) << s.delta;
     }
     const auto& entries = presets.entries();
-    EXPECT_EQ (std::count_if (entries.begin(), entries.end(), [] (const auto& e) { return e.name.equalsIgnoreCase ("pad") && e.problem.isEmpty(); }), 1);
+    EXPECT_EQ (std::count_if (entries.begin(), entries.end(), [] (const auto& e) { return e.name.equalsIgnoreCase ("pad") && e.loadable(); }), 1);
 }
 
 // A subfolder of the preset folder is a category: its presets follow the
@@ -357,7 +357,7 @@ TEST_F (PresetManagerTest, SubfoldersAreCategoriesWithPresetsOfTheirOwn)
     EXPECT_FALSE (pads.getChildFile ("Air.vstpreset").exists());
     juce::StringArray users;
     for (const auto& entry : presets.entries())
-        if (! entry.factory)
+        if (! entry.isFactory())
             users.add (entry.category + "/" + entry.name);
     EXPECT_EQ (users.joinIntoString (","), "/Warm,Pads/Warmer") << "kept right without reading the folder again";
 }

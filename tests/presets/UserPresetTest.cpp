@@ -74,8 +74,8 @@ TEST (UserPreset, SavedByTheHostIsListedAndLoadsInTheEditorWithEveryValue)
     const auto& entries = processor.presets.refresh();
     const auto listed = std::find_if (entries.begin(), entries.end(), [] (const auto& e) { return e.name == "From The Host"; });
     ASSERT_NE (listed, entries.end());
-    EXPECT_FALSE (listed->factory);
-    EXPECT_EQ (listed->problem, juce::String());
+    EXPECT_FALSE (listed->isFactory());
+    EXPECT_EQ (listed->content.status.message, juce::String());
 
     ASSERT_TRUE (processor.presets.loadPreset ("From The Host").wasOk());
     EXPECT_EQ (processor.presets.currentName(), "From The Host");

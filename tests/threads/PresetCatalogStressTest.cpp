@@ -16,12 +16,12 @@
 // checked; in any build the list settles on what the folder holds.
 namespace
 {
-juce::StringArray userEntries (const PresetManager& presets)
+juce::StringArray userEntries (const velmora::PresetManager& presets)
 {
     juce::StringArray names;
     for (const auto& entry : presets.entries())
-        if (! entry.factory)
-            names.add (entry.category + "/" + entry.name + (entry.problem.isEmpty() ? "" : " !"));
+        if (! entry.isFactory())
+            names.add (entry.category + "/" + entry.name + (entry.loadable() ? "" : " !"));
     return names;
 }
 
