@@ -177,11 +177,12 @@ bool PresetBrowser::matches (const velmora::Preset& preset) const
     return true;
 }
 
-void PresetBrowser::addSection (const juce::String& title, const std::vector<velmora::Preset>& members)
+void PresetBrowser::addSection (const juce::String& title, std::vector<velmora::Preset>& members)
 {
     shown.push_back ({ Row::Kind::section, {}, title });
-    for (const auto& preset : members)
-        shown.push_back ({ Row::Kind::preset, preset, {} });
+    for (auto& preset : members)
+        shown.push_back ({ Row::Kind::preset, std::move (preset), {} });
+    members.clear();
 }
 
 // Sections in the manager's order, each with the presets the search leaves.
@@ -189,7 +190,8 @@ void PresetBrowser::rebuild()
 {
     // Kept as it was when selected: the list may have been read again since.
     const auto previous = selectedPreset;
-    const auto entries = presets.entries();
+    // The rows take the copy's records over: one copy of the list a rebuild.
+    auto entries = presets.entries();
     shown.clear();
     juce::String title;
     std::vector<velmora::Preset> members;
@@ -202,9 +204,9 @@ void PresetBrowser::rebuild()
         if (next != title)
             members.clear();
         title = next;
-        if (i < (int) entries.size() && matches (entries[(size_t) i]))
-            members.push_back (entries[(size_t) i]);
         anyUser = anyUser || (i < (int) entries.size() && ! entries[(size_t) i].isFactory());
+        if (i < (int) entries.size() && matches (entries[(size_t) i]))
+            members.push_back (std::move (entries[(size_t) i]));
     }
     const auto searching = search->getText().trim().isNotEmpty();
     if (! anyUser && ! searching)

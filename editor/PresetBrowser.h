@@ -68,7 +68,8 @@ private:
     static const FooterButton footer[];
 
     void rebuild();
-    void addSection (const juce::String& title, const std::vector<velmora::Preset>& presets);
+    // Moves the presets into the rows and leaves `presets` empty.
+    void addSection (const juce::String& title, std::vector<velmora::Preset>& presets);
     bool matches (const velmora::Preset&) const;
     void paintPreset (juce::Graphics&, const velmora::Preset&, juce::Rectangle<int>, bool selected) const;
     void select (int row);

@@ -16,7 +16,7 @@ public:
     PresetList (const PresetLibrary& library, std::function<void()> changed);
 
     // A copy, as last read.
-    std::vector<Preset> entries() const { return list; }
+    const std::vector<Preset>& entries() const noexcept { return list; }
     const std::vector<Preset>& view() const noexcept { return list; }
     // Read again from the folder now.
     void refresh();

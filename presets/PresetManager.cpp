@@ -124,11 +124,10 @@ Result PresetManager::mayEditCurrent (PresetLibrary::Edit edit) const
 // Through the list as last read, as the browser shows it.
 Result PresetManager::step (int delta)
 {
-    const auto presets = list.entries();
-    const auto count = (int) presets.size();
+    const auto count = (int) list.entries().size();
     int index = -1;
     for (int i = 0; i < count && index < 0; ++i)
-        if (isCurrent (presets[(size_t) i]))
+        if (isCurrent (list.entries()[(size_t) i]))
             index = i;
     // From no preset, forwards starts at the first and backwards at the last.
     if (index < 0)
@@ -137,9 +136,12 @@ Result PresetManager::step (int delta)
     for (int tried = 0; tried < count; ++tried)
     {
         index = ((index + (delta > 0 ? 1 : -1)) % count + count) % count;
-        const auto& preset = presets[(size_t) index];
-        if (preset.loadable())
-            if (const auto result = loadPreset (preset); result.wasOk())
+        // A failed load may patch the list: each try reads it afresh, and loads a copy.
+        const auto& presets = list.entries();
+        if ((int) presets.size() != count)
+            break;
+        if (presets[(size_t) index].loadable())
+            if (const auto result = loadPreset (Preset (presets[(size_t) index])); result.wasOk())
                 return result;
     }
     return Result::fail (Result::Outcome::missing, "There is no preset to load.");
