@@ -59,6 +59,8 @@ VelmoraPanel::VelmoraPanel (VelmoraProcessor& p)
       spectrum (p),
       shifterSwitch (Parameters::in (p.apvts, Parameters::Handle::shifter), "GRAINS", "VOCODER"),
       freezeModeSwitch (Parameters::in (p.apvts, Parameters::Handle::freezeMode), "SINGLE", "DUAL"),
+      clearPress (Parameters::in (p.apvts, Parameters::Handle::clear)),
+      newLayerPress (Parameters::in (p.apvts, Parameters::Handle::newLayer)),
       aboutPanel (makeAboutInfo())
 {
     for (size_t i = 0; i < numKnobs; ++i)
@@ -78,7 +80,7 @@ VelmoraPanel::VelmoraPanel (VelmoraProcessor& p)
     freezeButton.onClick = [this]
     {
         if (freezeButton.getToggleState())
-            processor.requestRefreeze();
+            newLayerPress.press();
         else
             freezeAttachment->setValueAsCompleteGesture (1.0f);
     };
@@ -149,12 +151,9 @@ void VelmoraPanel::setUpLogoAndButtons()
             onResetSize();
     };
     infoButton.onClick = [this] { aboutPanel.open(); };
-    onClear = [this] { processor.requestClear(); };
     clearButton.onClick = [this]
     {
-        if (onClear)
-            onClear();
-
+        clearPress.press();
         if (freezeButton.getToggleState())
             freezeAttachment->setValueAsCompleteGesture (0.0f);
     };

@@ -10,6 +10,7 @@
 #include "editor/PanelKnobs.h"
 #include "editor/PresetBar.h"
 #include "editor/ShimmerSpectrum.h"
+#include "editor/TriggerPress.h"
 #include "editor/TwoWaySwitch.h"
 #include "kit/AboutPanel.h"
 #include "kit/InfoButton.h"
@@ -34,9 +35,6 @@ public:
 
     // Called on a double-click of the logo; the editor returns the window to the design size.
     std::function<void()> onResetSize;
-    // What CLEAR asks for: the processor's clear, unless a host adapter sends
-    // the press through the host's own CLEAR control, so that a press clears once.
-    std::function<void()> onClear;
 
 private:
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
@@ -67,6 +65,8 @@ private:
     std::unique_ptr<juce::ParameterAttachment> freezeAttachment;
     TwoWaySwitch freezeModeSwitch;
     juce::TextButton clearButton { "CLEAR" };
+    // CLEAR and FREEZE pressed while frozen press the host's own controls.
+    TriggerPress clearPress, newLayerPress;
     std::array<vantel::Knob, numKnobs> knobs; // in the order of panelKnobs
     std::array<std::unique_ptr<SliderAttachment>, numKnobs> knobAttachments;
     vantel::AboutPanel aboutPanel;
