@@ -6,6 +6,8 @@
 #include "state/StateMigration.h"
 #include "state/StateReader.h"
 
+#include <cmath>
+
 VelmoraProcessor::VelmoraProcessor (juce::File userPresetFolder)
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
@@ -47,14 +49,15 @@ void VelmoraProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
     newLayerStep.settle (parameters.isOn (Parameters::Handle::newLayer));
 }
 
-// The host's tempo for this block, or 0 without one. getPosition() copies a
+// The host's tempo for this block, or 0 without one (or with one that is none). getPosition() copies a
 // plain struct: nothing allocates or locks.
 float VelmoraProcessor::tempoFromPlayHead() const noexcept
 {
     if (auto* head = getPlayHead())
         if (const auto position = head->getPosition())
             if (const auto bpm = position->getBpm())
-                return (float) *bpm;
+                if (const auto b = (float) *bpm; std::isfinite (b) && b > 0.0f)
+                    return b;
     return 0.0f;
 }
 
@@ -94,6 +97,7 @@ void VelmoraProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
 
     const float tempo = tempoFromPlayHead();
     lastHostTempo.store (tempo, std::memory_order_relaxed);
+    tempoKnown.store (true, std::memory_order_relaxed);
     auto settings = parameters.read();
     settings.tempoBpm = tempo;
     engine.setSettings (settings);

@@ -58,8 +58,10 @@ public:
     bool refreezeRequestWaiting() const noexcept;
 
     // The tempo the host gave with the last block, in bpm; 0 when it gave none
-    // (a synced pre-delay then reads its note at 120 bpm).
+    // (a synced pre-delay then reads its note at 120 bpm). Unknown until a
+    // block has run (an LV2 editor's own processor never runs one).
     float hostTempo() const noexcept { return lastHostTempo.load (std::memory_order_relaxed); }
+    bool hostTempoKnown() const noexcept { return tempoKnown.load (std::memory_order_relaxed); }
 
     // The spectrum display's data: filled while a display is active.
     const velmora::Engine::SpectrumTaps& spectrumTaps() const noexcept { return engine.spectrumTaps(); }
@@ -84,6 +86,7 @@ private:
     TriggerStep clearStep { Parameters::in (apvts, Parameters::Handle::clear) };
     TriggerStep newLayerStep { Parameters::in (apvts, Parameters::Handle::newLayer) };
     std::atomic<float> lastHostTempo { 0.0f };
+    std::atomic<bool> tempoKnown { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelmoraProcessor)
 };
