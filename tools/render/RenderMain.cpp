@@ -37,6 +37,7 @@ juce::File defaultPlugin()
 }
 
 constexpr double defaultTailSeconds = 6.0;
+constexpr auto tempos = velmora::Settings::tempoRange;
 constexpr double longestTailSeconds = 600.0;
 
 struct Options
@@ -68,8 +69,8 @@ juce::String usage (const juce::String& name)
          + "  --set id=value   a parameter in plain units, choices by index; may repeat\n"
          + "  --tail seconds   how long to render after the input ends, 0 to " + juce::String (longestTailSeconds)
          + " (default " + juce::String (defaultTailSeconds) + ")\n"
-         + "  --bpm tempo      the host's tempo for a synced pre-delay, " + juce::String (velmora::Settings::tempoRange.min, 0) + " to "
-         + juce::String (velmora::Settings::tempoRange.max, 0) + " (default: none, read as "
+         + "  --bpm tempo      the host's tempo for a synced pre-delay, " + juce::String (tempos.min, 0) + " to "
+         + juce::String (tempos.max, 0) + " (default: none, read as "
          + juce::String (velmora::Settings::fallbackTempoBpm, 0) + ")\n"
          + "  --list-presets   name the factory presets, each with its purpose\n"
          + "  -h, --help       print this and exit\n";
@@ -91,6 +92,14 @@ bool isNumber (const juce::String& text)
     return end != start && *end == 0 && std::isfinite (value);
 }
 
+// A number from min to max, or the failure that `needs` describes.
+double numberWithin (const juce::String& value, double min, double max, const juce::String& needs)
+{
+    if (! isNumber (value) || value.getDoubleValue() < min || value.getDoubleValue() > max)
+        fail (needs + ", not '" + value + "'");
+    return value.getDoubleValue();
+}
+
 Options parseArguments (const juce::StringArray& args)
 {
     Options options;
@@ -110,20 +119,11 @@ Options parseArguments (const juce::StringArray& args)
         else if (arg == "--plugin")
             options.plugin = juce::File::getCurrentWorkingDirectory().getChildFile (next());
         else if (arg == "--tail")
-        {
-            const auto value = next();
-            if (! isNumber (value) || value.getDoubleValue() < 0.0 || value.getDoubleValue() > longestTailSeconds)
-                fail ("--tail needs a number of seconds from 0 to " + juce::String (longestTailSeconds) + ", not '" + value + "'");
-            options.tailSeconds = value.getDoubleValue();
-        }
+            options.tailSeconds = numberWithin (next(), 0.0, longestTailSeconds,
+                                                "--tail needs a number of seconds from 0 to " + juce::String (longestTailSeconds));
         else if (arg == "--bpm")
-        {
-            const auto value = next();
-            const auto range = velmora::Settings::tempoRange;
-            if (! isNumber (value) || value.getDoubleValue() < range.min || value.getDoubleValue() > range.max)
-                fail ("--bpm needs a tempo from " + juce::String (range.min, 0) + " to " + juce::String (range.max, 0) + " bpm, not '" + value + "'");
-            options.bpm = value.getDoubleValue();
-        }
+            options.bpm = numberWithin (next(), tempos.min, tempos.max,
+                                        "--bpm needs a tempo from " + juce::String (tempos.min, 0) + " to " + juce::String (tempos.max, 0) + " bpm");
         else if (arg == "--set")
         {
             const auto pair = next();
