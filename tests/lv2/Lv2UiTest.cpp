@@ -241,6 +241,20 @@ TEST_P (Lv2UiTest, ClearAndFreezeGoThroughTheirPorts)
     EXPECT_EQ (ui->writesTo (freeze), (std::vector<float> { 1.0f, 0.0f }));
 }
 
+// SYNC is a parameter's port, written at its index after the audio ports;
+// FREEZE pressed while frozen presses the new layer's trigger port and lets it go.
+TEST_P (Lv2UiTest, SyncAndTheNewLayerGoThroughTheirPorts)
+{
+    click (reference.boundsOf ("syncButton").getCentre());
+    EXPECT_EQ (ui->writesTo (Ports::preDelaySync), std::vector<float> { 1.0f });
+
+    click (reference.boundsOf ("freezeButton").getCentre());
+    ui->pump (200);
+    click (reference.boundsOf ("freezeButton").getCentre());
+    ui->pump (2 * TriggerPress::holdMilliseconds);
+    EXPECT_EQ (ui->writesTo (Ports::newLayer), (std::vector<float> { 1.0f, 0.0f }));
+}
+
 // A press of CLEAR reaches the sound through its port alone, so that it clears
 // once: with the host holding the editor's writes back, the tail rings on;
 // once the host hands the port its press, the tail is gone.
