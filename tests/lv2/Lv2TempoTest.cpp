@@ -4,6 +4,7 @@
 
 #include "tests/lv2/Lv2Signals.h"
 #include "tests/support/PluginHost.h"
+#include "presets/FactoryPresets.h"
 
 #include <limits>
 #include <optional>
@@ -175,5 +176,30 @@ TEST (Lv2TriggerTest, NewLayerPortCapturesOnEachStepUp)
         SCOPED_TRACE ("channel " + std::to_string (ch));
         EXPECT_GT (largestDifference (held[ch], none[ch]), 1.0e-4f);
         EXPECT_GT (largestDifference (twice[ch], held[ch]), 1.0e-4f);
+    }
+}
+
+// Every factory preset's port values hold SYNC and the note, never a trigger.
+TEST (Lv2TempoPresetTest, PresetsSetSyncAndTheNoteButNoTrigger)
+{
+    Lv2World world;
+    for (const auto& preset : velmora::factoryPresets())
+    {
+        SCOPED_TRACE (preset.name);
+        auto* node = world.node (velmora::lv2::presetUri (velmora::lv2::presetSlug (preset.name)));
+        lilv_world_load_resource (world.world, node);
+        auto* state = lilv_state_new_from_world (world.world, &world.urids.map, node);
+        lilv_node_free (node);
+        ASSERT_NE (state, nullptr);
+        juce::StringArray symbols;
+        lilv_state_emit_port_values (
+            state, [] (const char* symbol, void* found, const void*, uint32_t, uint32_t) { static_cast<juce::StringArray*> (found)->add (symbol); },
+            &symbols);
+        lilv_state_free (state);
+        EXPECT_TRUE (symbols.contains ("preDelaySync"));
+        EXPECT_TRUE (symbols.contains ("preDelayNote"));
+        EXPECT_FALSE (symbols.contains ("clear"));
+        EXPECT_FALSE (symbols.contains ("newLayer"));
+        EXPECT_FALSE (symbols.contains ("freeze"));
     }
 }

@@ -6,6 +6,7 @@
 
 #include "processor/VelmoraProcessor.h"
 #include "state/StateFormat.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -437,4 +438,39 @@ TEST (TempoSyncStateTest, EveryEarlierVersionRestoresUnsyncedWithTriggersOff)
             EXPECT_EQ (rig.value (Handle::newLayer), 0.0f);
             EXPECT_EQ ((int) rig.processor.apvts.state.getProperty (velmora::StateFormat::versionProperty), velmora::StateFormat::currentVersion);
         }
+}
+
+// A preset carries SYNC and the note, never the triggers: loading one sets
+// the first two and leaves a held trigger as it is, and a trigger's move never
+// marks the preset changed.
+TEST (TempoSyncPresetTest, PresetsCarrySyncAndTheNoteNeverTheTriggers)
+{
+    velmora::test::TemporaryFolder temp;
+    VelmoraProcessor processor { temp.folder };
+    auto set = [&processor] (Handle handle, float plain)
+    {
+        auto& p = Parameters::in (processor.apvts, handle);
+        p.setValueNotifyingHost (p.convertTo0to1 (plain));
+    };
+    auto value = [&processor] (Handle handle) { return processor.apvts.getRawParameterValue (Parameters::entry (handle).id)->load(); };
+
+    set (Handle::preDelaySync, 1.0f);
+    set (Handle::preDelayNote, (float) velmora::NoteValue::eighthDotted);
+    ASSERT_TRUE (processor.presets.saveAs ("Synced", false).wasOk());
+    set (Handle::preDelaySync, 0.0f);
+    set (Handle::preDelayNote, (float) velmora::NoteValue::thirtySecond);
+    set (Handle::clear, 1.0f);
+    set (Handle::newLayer, 1.0f);
+
+    ASSERT_TRUE (processor.presets.loadPreset ("Synced").wasOk());
+    EXPECT_EQ (value (Handle::preDelaySync), 1.0f);
+    EXPECT_EQ (value (Handle::preDelayNote), (float) velmora::NoteValue::eighthDotted);
+    EXPECT_EQ (value (Handle::clear), 1.0f);
+    EXPECT_EQ (value (Handle::newLayer), 1.0f);
+    EXPECT_FALSE (processor.presets.isChanged());
+    set (Handle::clear, 0.0f);
+    set (Handle::newLayer, 0.0f);
+    EXPECT_FALSE (processor.presets.isChanged());
+    set (Handle::preDelayNote, (float) velmora::NoteValue::quarter);
+    EXPECT_TRUE (processor.presets.isChanged());
 }
