@@ -17,6 +17,8 @@ juce::String knobLabel (Parameters::Handle parameter)
 }
 
 constexpr int knobSize = 82;
+constexpr size_t preDelayKnob = 0;
+static_assert (panelKnobs[preDelayKnob].parameter == Parameters::Handle::preDelay, "the first knob is Pre-Delay's");
 constexpr int presetBarWidth = 360;
 constexpr int presetBarHeight = 22;
 constexpr const char* productTitle = "VELMORA";
@@ -59,6 +61,8 @@ VelmoraPanel::VelmoraPanel (VelmoraProcessor& p)
       spectrum (p),
       shifterSwitch (Parameters::in (p.apvts, Parameters::Handle::shifter), "GRAINS", "VOCODER"),
       freezeModeSwitch (Parameters::in (p.apvts, Parameters::Handle::freezeMode), "SINGLE", "DUAL"),
+      clearPress (Parameters::in (p.apvts, Parameters::Handle::clear)),
+      newLayerPress (Parameters::in (p.apvts, Parameters::Handle::newLayer)),
       aboutPanel (makeAboutInfo())
 {
     for (size_t i = 0; i < numKnobs; ++i)
@@ -78,7 +82,7 @@ VelmoraPanel::VelmoraPanel (VelmoraProcessor& p)
     freezeButton.onClick = [this]
     {
         if (freezeButton.getToggleState())
-            processor.requestRefreeze();
+            newLayerPress.press();
         else
             freezeAttachment->setValueAsCompleteGesture (1.0f);
     };
@@ -86,11 +90,12 @@ VelmoraPanel::VelmoraPanel (VelmoraProcessor& p)
     freezeAttachment->sendInitialUpdate();
 
     setUpPitchBox();
+    setUpSync();
     setComponentIDs();
     setUpLogoAndButtons();
 
     for (auto* child : std::initializer_list<juce::Component*> { &logo, &infoButton, &spectrum, &pitchBox, &shifterSwitch,
-                                                                 &freezeButton, &unfreezeButton, &freezeModeSwitch, &clearButton, &presetBar })
+                                                                 &freezeButton, &unfreezeButton, &freezeModeSwitch, &clearButton, &presetBar, &syncButton })
         addAndMakeVisible (child);
 
     // Last, so it lies over everything when shown.
@@ -99,7 +104,47 @@ VelmoraPanel::VelmoraPanel (VelmoraProcessor& p)
     setSize (designWidth, designHeight);
 }
 
-VelmoraPanel::~VelmoraPanel() = default;
+VelmoraPanel::~VelmoraPanel()
+{
+    stopTimer();
+}
+
+void VelmoraPanel::setUpSync()
+{
+    syncButton.setColour (juce::TextButton::textColourOnId, vantel::Palette::active);
+    syncButton.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    syncAttachment = std::make_unique<juce::ParameterAttachment> (
+        Parameters::in (processor.apvts, Parameters::Handle::preDelaySync), [this] (float value) { syncChanged (Parameters::isOn (value)); }, nullptr);
+    syncButton.onClick = [this] { syncAttachment->setValueAsCompleteGesture (syncButton.getToggleState() ? 0.0f : 1.0f); };
+    syncAttachment->sendInitialUpdate();
+}
+
+// The Pre-Delay knob turns the milliseconds or, synced, the note value.
+void VelmoraPanel::syncChanged (bool synced)
+{
+    syncButton.setToggleState (synced, juce::dontSendNotification);
+    const auto handle = synced ? Parameters::Handle::preDelayNote : Parameters::Handle::preDelay;
+    auto& knob = knobs[preDelayKnob];
+    knobAttachments[preDelayKnob].reset();
+    knobAttachments[preDelayKnob] = std::make_unique<SliderAttachment> (processor.apvts, Parameters::entry (handle).id, knob);
+    resetValueOnDoubleClick (knob, handle);
+
+    // The host's tempo is looked at a few times a second while synced.
+    if (synced)
+        startTimerHz (4);
+    else
+        stopTimer();
+    timerCallback();
+}
+
+void VelmoraPanel::timerCallback()
+{
+    const bool missing = syncButton.getToggleState() && processor.hostTempoKnown() && processor.hostTempo() <= 0.0f;
+    if (missing == tempoMissing)
+        return;
+    tempoMissing = missing;
+    repaint (labelAreaOf (preDelayKnob));
+}
 
 void VelmoraPanel::setUpPitchBox()
 {
@@ -137,6 +182,7 @@ void VelmoraPanel::setComponentIDs()
     unfreezeButton.setComponentID ("unfreezeButton");
     freezeModeSwitch.setComponentID ("freezeModeSwitch");
     clearButton.setComponentID ("clearButton");
+    syncButton.setComponentID ("syncButton");
     aboutPanel.setComponentID ("aboutPanel");
 }
 
@@ -149,12 +195,9 @@ void VelmoraPanel::setUpLogoAndButtons()
             onResetSize();
     };
     infoButton.onClick = [this] { aboutPanel.open(); };
-    onClear = [this] { processor.requestClear(); };
     clearButton.onClick = [this]
     {
-        if (onClear)
-            onClear();
-
+        clearPress.press();
         if (freezeButton.getToggleState())
             freezeAttachment->setValueAsCompleteGesture (0.0f);
     };
@@ -171,11 +214,15 @@ void VelmoraPanel::setUpKnob (vantel::Knob& knob, const KnobPlace& place)
     // A 270 degree sweep from the lower left.
     knob.setRotaryParameters (juce::MathConstants<float>::pi * 1.25f, juce::MathConstants<float>::pi * 2.75f, true);
 
-    const auto& parameter = Parameters::in (processor.apvts, place.parameter);
+    resetValueOnDoubleClick (knob, place.parameter);
+    addAndMakeVisible (knob);
+}
+
+void VelmoraPanel::resetValueOnDoubleClick (vantel::Knob& knob, Parameters::Handle handle)
+{
+    const auto& parameter = Parameters::in (processor.apvts, handle);
     knob.setDoubleClickReturnValue (true, parameter.convertFrom0to1 (parameter.getDefaultValue()),
                                     juce::ModifierKeys::altModifier);
-
-    addAndMakeVisible (knob);
 }
 
 void VelmoraPanel::freezeChanged (bool frozen)
@@ -213,6 +260,10 @@ void VelmoraPanel::resized()
     outputTitleArea = titleBand (outputArea);
 
     placeKnobs();
+
+    // SYNC in the title band, over the Pre-Delay knob.
+    const auto syncWidth = textWidth (labelFont(), syncButton.getButtonText()) + 18;
+    syncButton.setBounds (knobs[preDelayKnob].getBounds().getCentreX() - syncWidth / 2, reverbTitleArea.getY(), syncWidth, 18);
 
     pitchBox.setBounds (pitchArea.getX() + (pitchArea.getWidth() - 168) / 2, pitchArea.getY() + 47, 168, 28);
     shifterSwitch.setBounds (pitchBox.getX(), pitchArea.getY() + 97, pitchBox.getWidth(), 26);
@@ -361,8 +412,20 @@ void VelmoraPanel::paint (juce::Graphics& g)
 
     for (size_t i = 0; i < numKnobs; ++i)
     {
-        const auto knob = knobs[i].getBounds();
-        g.drawText (knobLabel (panelKnobs[i].parameter), juce::Rectangle<int> (knob.getX() - 6, knob.getY() - 17, knob.getWidth() + 12, 15),
-                    juce::Justification::centred, true);
+        g.setColour (i == preDelayKnob && tempoMissing ? vantel::Palette::active : vantel::Palette::muted);
+        g.drawText (knobLabelText (i), labelAreaOf (i), juce::Justification::centred, true);
     }
+}
+
+juce::Rectangle<int> VelmoraPanel::labelAreaOf (size_t knob) const
+{
+    const auto bounds = knobs[knob].getBounds();
+    return { bounds.getX() - 6, bounds.getY() - 17, bounds.getWidth() + 12, 15 };
+}
+
+juce::String VelmoraPanel::knobLabelText (size_t knob) const
+{
+    if (knob == preDelayKnob && tempoMissing)
+        return "AT " + juce::String (juce::roundToInt (velmora::Settings::fallbackTempoBpm)) + " BPM";
+    return knobLabel (panelKnobs[knob].parameter);
 }

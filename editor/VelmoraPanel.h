@@ -10,6 +10,7 @@
 #include "editor/PanelKnobs.h"
 #include "editor/PresetBar.h"
 #include "editor/ShimmerSpectrum.h"
+#include "editor/TriggerPress.h"
 #include "editor/TwoWaySwitch.h"
 #include "kit/AboutPanel.h"
 #include "kit/InfoButton.h"
@@ -20,7 +21,8 @@ class VelmoraProcessor;
 
 // The plug-in's page: a fixed 730 x 547 design that the editor scales as a
 // whole. Every control mirrors a parameter; the panel keeps no state of its own.
-class VelmoraPanel : public juce::Component
+class VelmoraPanel : public juce::Component,
+                     private juce::Timer
 {
 public:
     static constexpr int designWidth = 730;
@@ -34,9 +36,6 @@ public:
 
     // Called on a double-click of the logo; the editor returns the window to the design size.
     std::function<void()> onResetSize;
-    // What CLEAR asks for: the processor's clear, unless a host adapter sends
-    // the press through the host's own CLEAR control, so that a press clears once.
-    std::function<void()> onClear;
 
 private:
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
@@ -53,6 +52,12 @@ private:
     juce::Rectangle<int> columnArea (PanelColumn) const;
     juce::Rectangle<int> knobsIn (PanelColumn) const;
     void freezeChanged (bool frozen);
+    void setUpSync();
+    void syncChanged (bool synced);
+    void timerCallback() override;
+    void resetValueOnDoubleClick (vantel::Knob&, Parameters::Handle);
+    juce::Rectangle<int> labelAreaOf (size_t knob) const;
+    juce::String knobLabelText (size_t knob) const;
 
     VelmoraProcessor& processor;
     vantel::Logo logo;
@@ -67,6 +72,13 @@ private:
     std::unique_ptr<juce::ParameterAttachment> freezeAttachment;
     TwoWaySwitch freezeModeSwitch;
     juce::TextButton clearButton { "CLEAR" };
+    // SYNC beside Pre-Delay: while on, the Pre-Delay knob turns the note value.
+    juce::TextButton syncButton { "SYNC" };
+    std::unique_ptr<juce::ParameterAttachment> syncAttachment;
+    // Synced without a tempo from the host: the note is read at 120 bpm, and the knob's label says so.
+    bool tempoMissing = false;
+    // CLEAR and FREEZE pressed while frozen press the host's own controls.
+    TriggerPress clearPress, newLayerPress;
     std::array<vantel::Knob, numKnobs> knobs; // in the order of panelKnobs
     std::array<std::unique_ptr<SliderAttachment>, numKnobs> knobAttachments;
     vantel::AboutPanel aboutPanel;

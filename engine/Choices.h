@@ -25,4 +25,28 @@ enum class FreezeMode
     single,
     dual
 };
+
+// The synced pre-delay's note: an index into noteValues, each note's triplet,
+// straight and dotted value in turn.
+enum class NoteValue
+{
+    sixtyFourthTriplet,
+    sixtyFourth,
+    sixtyFourthDotted,
+    thirtySecondTriplet,
+    thirtySecond,
+    thirtySecondDotted,
+    sixteenthTriplet,
+    sixteenth,
+    sixteenthDotted,
+    eighthTriplet,
+    eighth,
+    eighthDotted,
+    quarterTriplet,
+    quarter,
+    quarterDotted,
+    halfTriplet,
+    half,
+    halfDotted
+};
 } // namespace velmora

@@ -1,5 +1,7 @@
 #include "engine/Engine.h"
 
+#include "engine/TempoSync.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -18,8 +20,11 @@ Engine::Configs Engine::decode() const noexcept
     const auto percent = [] (float x) { return Settings::percentRange.clamp (x) * 0.01f; };
     const auto& interval = pitchIntervals[std::clamp ((int) s.pitch, 0, numPitchIntervals - 1)];
 
+    // A tempo change moves the target, which the pre-delay glides to as to any other.
+    const float preDelayMs = s.preDelaySync ? noteMilliseconds (s.preDelayNote, s.tempoBpm) : Settings::preDelayRange.clamp (s.preDelayMs);
+
     Configs c;
-    c.input = { Settings::preDelayRange.clamp (s.preDelayMs), limitCutoff (std::min (lowCut, highCut - Settings::cutGapHz)), limitCutoff (highCut) };
+    c.input = { preDelayMs, limitCutoff (std::min (lowCut, highCut - Settings::cutGapHz)), limitCutoff (highCut) };
     c.network = { percent (s.sizePercent), Settings::decayRange.clamp (s.decaySeconds),
                   std::min ((double) Settings::dampingRange.clamp (s.dampingHz), frequencyLimit), percent (s.modulationPercent) };
     c.shimmer = { pitchRatio (interval), Settings::bloomRange.clamp (s.bloomSeconds),
@@ -39,7 +44,7 @@ void Engine::prepare (double newSampleRate, int maximumBlockSize)
     maximumBlock = maximumBlockSize;
     const auto c = decode();
 
-    frontEnd.prepare (sampleRate, Settings::preDelayRange.max, c.input);
+    frontEnd.prepare (sampleRate, longestPreDelayMs, c.input);
     live.prepare (sampleRate);
     freezeEngine.prepare (sampleRate);
     tankOutL = tankOutR = 0.0f;

@@ -10,7 +10,7 @@
 namespace velmora
 {
 // Stereo pre-delay: two circular buffers sharing one write position and one
-// smoothed fractional read delay of up to 500 ms.
+// smoothed fractional read delay, up to the longest one prepared for.
 struct PreDelay
 {
     std::array<std::vector<float>, 2> buffers;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Choices.h"
+#include "engine/NoteValues.h"
 #include "engine/PitchIntervals.h"
 
 namespace velmora
@@ -36,6 +37,11 @@ struct Settings
     float bloomSeconds = 0.0f;
     float duckPercent = 0.0f;
     float widthPercent = 0.0f;
+    // With sync on, the pre-delay is the note's length at the host's tempo.
+    bool preDelaySync = false;
+    NoteValue preDelayNote = NoteValue::sixteenth;
+    // The host's tempo in beats per minute; 0 when the host gives none.
+    float tempoBpm = 0.0f;
 
     static constexpr Range preDelayRange { 0.0f, 500.0f };
     static constexpr Range percentRange { 0.0f, 100.0f };
@@ -48,6 +54,10 @@ struct Settings
     static constexpr Range twoWayRange { 0.0f, 1.0f };
     static constexpr Range bloomRange { 0.0f, 4.0f };
     static constexpr Range widthRange { 0.0f, 150.0f };
+    static constexpr Range noteRange { 0.0f, (float) (numNoteValues - 1) };
+    // The tempi a synced note is read at; without a tempo from the host, 120 bpm.
+    static constexpr Range tempoRange { 40.0f, 999.0f };
+    static constexpr float fallbackTempoBpm = 120.0f;
 
     // The low cut keeps this far below the high cut.
     static constexpr float cutGapHz = 100.0f;

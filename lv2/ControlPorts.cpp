@@ -16,10 +16,8 @@ ControlPorts::ControlPorts (VelmoraProcessor& owner) : writer (owner.apvts)
 
 bool ControlPorts::connect (uint32_t index, const float* data) noexcept
 {
-    if (index < (uint32_t) Parameters::count)
-        parameterPorts[index] = data;
-    else if (index == Ports::clear)
-        clearPort = data;
+    if (const auto handle = Ports::parameterAt (index))
+        parameterPorts[Parameters::indexOf (*handle)] = data;
     else if (index == Ports::enabled)
         enabledPort = data;
     else if (index == Ports::freeWheeling)
@@ -32,11 +30,8 @@ bool ControlPorts::connect (uint32_t index, const float* data) noexcept
 ControlPorts::Switches ControlPorts::read() noexcept
 {
     readParameters();
-
-    const bool held = readSwitch (clearPort, clearHeld);
-    switches.clearPressed = held && ! clearHeld;
-    clearHeld = held;
-
+    switches.clearPressed = pressedSinceLastRead (Parameters::Handle::clear);
+    switches.newLayerPressed = pressedSinceLastRead (Parameters::Handle::newLayer);
     switches.enabled = readSwitch (enabledPort, switches.enabled);
     switches.freeWheeling = readSwitch (freeWheelingPort, switches.freeWheeling);
     return switches;
@@ -45,6 +40,7 @@ ControlPorts::Switches ControlPorts::read() noexcept
 void ControlPorts::readParameters() noexcept
 {
     const auto& table = Parameters::table();
+    pressed.fill (false);
     for (size_t i = 0; i < parameterPorts.size(); ++i)
     {
         const float* port = parameterPorts[i];
@@ -55,10 +51,19 @@ void ControlPorts::readParameters() noexcept
         if (value == last)
             continue;
         lastValues[i].store (value, std::memory_order_relaxed);
-        if (! (restored && std::isnan (last)))
+        if (restored && std::isnan (last))
+            continue;
+        if (table[i].kind == ParameterEntry::Kind::trigger)
+            pressed[i] = Parameters::isOn (value) && ! Parameters::isOn (last);
+        else
             writer.set (Parameters::handleAt (i), value);
     }
     restored = false;
+}
+
+bool ControlPorts::pressedSinceLastRead (Parameters::Handle handle) const noexcept
+{
+    return pressed[Parameters::indexOf (handle)];
 }
 
 bool ControlPorts::readSwitch (const float* port, bool last) const noexcept

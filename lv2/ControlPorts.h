@@ -15,7 +15,9 @@ namespace velmora::lv2
 // processor's parameter (and through it the engine's smoothing, as the VST3's
 // automation does) only when the port has moved: a state restored in between
 // stays until the host moves a port. A value that is not finite keeps the last
-// good one; one out of range is clamped.
+// good one; one out of range is clamped. CLEAR's and the new layer's ports
+// are the host's triggers: a step up presses once; their parameters, which
+// the editor presses, reach the sound only through these ports.
 class ControlPorts
 {
 public:
@@ -28,9 +30,10 @@ public:
     {
         bool enabled = true;
         bool freeWheeling = false;
-        // CLEAR's step up since the last read: a trigger fires once a press,
+        // A trigger's step up since the last read: it acts once a press,
         // whether or not the host lets it go.
         bool clearPressed = false;
+        bool newLayerPressed = false;
     };
 
     // Applies the parameter ports that moved; returns the host's switches.
@@ -58,16 +61,16 @@ public:
 
 private:
     void readParameters() noexcept;
+    bool pressedSinceLastRead (Parameters::Handle) const noexcept;
     bool readSwitch (const float* port, bool last) const noexcept;
 
     ParameterWriter writer;
     std::array<const float*, Parameters::count> parameterPorts {};
     // The last value read from each port; NaN before the first.
     std::array<std::atomic<float>, Parameters::count> lastValues {};
-    const float* clearPort = nullptr;
+    std::array<bool, Parameters::count> pressed {};
     const float* enabledPort = nullptr;
     const float* freeWheelingPort = nullptr;
-    bool clearHeld = false;
     Switches switches;
     bool restored = false;
 };

@@ -61,8 +61,6 @@ void EditorUi::open()
 
     editor = std::make_unique<VelmoraEditor> (processor);
     bridge = std::make_unique<PortBridge> (processor, host.plugin != nullptr ? &host.plugin->controlPorts() : nullptr);
-    // CLEAR is the host's trigger port: the plug-in clears when it reads the press.
-    editor->getPanel().onClear = [b = bridge.get()] { b->pressClear(); };
 
     size.store (packed (editor->getWidth(), editor->getHeight()));
     editor->addComponentListener (this);
@@ -72,7 +70,7 @@ void EditorUi::open()
     widgetId = editor->getPeer() != nullptr ? (LV2UI_Widget) editor->getPeer()->getNativeHandle() : nullptr;
 }
 
-// The editor goes first: its CLEAR button calls the bridge.
+// The editor goes first: its gestures reach the bridge.
 void EditorUi::close()
 {
     editor->removeComponentListener (this);

@@ -19,9 +19,11 @@ void copyUnlessSame (const float* from, float* to, int length) noexcept
 PluginInstance::PluginInstance (double rate, const LV2_URID_Map* map)
     : processor (createProcessor()),
       controls (*processor),
+      hostTime (map),
       stateKeys (map != nullptr ? std::optional<StateKeys> (*map) : std::nullopt),
       sampleRate (rate)
 {
+    processor->setPlayHead (&hostTime);
     announcer.startTimerHz (20);
 }
 
@@ -36,14 +38,17 @@ void PluginInstance::connect (uint32_t port, void* data) noexcept
 {
     if (controls.connect (port, static_cast<const float*> (data)))
         return;
-    if (port >= Ports::audioIn && port < Ports::audioIn + Ports::channels)
+    if (port == Ports::time)
+        hostTime.connect (data);
+    else if (port >= Ports::audioIn && port < Ports::audioIn + Ports::channels)
         inputs[port - Ports::audioIn] = static_cast<const float*> (data);
     else if (port >= Ports::audioOut && port < Ports::audioOut + Ports::channels)
         outputs[port - Ports::audioOut] = static_cast<float*> (data);
 }
 
 // The ports as they stand now reach the engine before it settles its
-// smoothers; a CLEAR held meanwhile has nothing to clear.
+// smoothers; a CLEAR held meanwhile has nothing to clear. The time port's
+// events are only there in run().
 void PluginInstance::activate()
 {
     const auto switches = controls.read();
@@ -55,8 +60,11 @@ void PluginInstance::activate()
 void PluginInstance::run (uint32_t numSamples) noexcept
 {
     const auto switches = controls.read();
+    hostTime.read();
     if (switches.clearPressed)
         processor->requestClear();
+    if (switches.newLayerPressed)
+        processor->requestRefreeze();
     processor->setNonRealtime (switches.freeWheeling);
     bypass.setEnabled (switches.enabled);
     for (uint32_t start = 0; start < numSamples; start += (uint32_t) sliceLength)

@@ -2,6 +2,7 @@
 
 #include "lv2/BypassFade.h"
 #include "lv2/ControlPorts.h"
+#include "lv2/HostTime.h"
 #include "lv2/JuceRuntime.h"
 #include "lv2/PortLayout.h"
 #include "lv2/StateInterface.h"
@@ -55,6 +56,7 @@ private:
     JuceRuntime runtime;
     std::unique_ptr<VelmoraProcessor> processor;
     ControlPorts controls;
+    HostTime hostTime;
     Announcer announcer { controls };
     const std::optional<StateKeys> stateKeys;
     BypassFade bypass;

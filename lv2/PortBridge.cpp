@@ -36,14 +36,14 @@ PortBridge::~PortBridge()
 {
     for (auto* parameter : parameters)
         parameter->removeListener (this);
-    stopTimer();
 }
 
 void PortBridge::portChanged (uint32_t port, float value)
 {
-    if (port >= (uint32_t) Parameters::count || ! std::isfinite (value))
+    const auto handle = Ports::parameterAt (port);
+    if (! handle || ! std::isfinite (value))
         return;
-    const auto i = (size_t) port;
+    const auto i = Parameters::indexOf (*handle);
     const float plain = Parameters::table()[i].range.clamp (value);
     if (! echo.hostSent (i, plain))
         return;
@@ -107,19 +107,6 @@ void PortBridge::parameterGestureChanged (int parameterIndex, bool starting)
 {
     if (const int i = tableIndexOf (parameterIndex); i >= 0)
         queue ({ starting ? Write::Kind::grab : Write::Kind::release, Ports::parameter (Parameters::handleAt ((size_t) i)), 0.0f });
-}
-
-void PortBridge::pressClear()
-{
-    queue ({ Write::Kind::value, Ports::clear, 1.0f });
-    startTimer (clearPressMilliseconds);
-}
-
-// CLEAR's port is let go, for hosts that do not reset triggers themselves.
-void PortBridge::timerCallback()
-{
-    stopTimer();
-    queue ({ Write::Kind::value, Ports::clear, 0.0f });
 }
 
 void PortBridge::queue (Write w)

@@ -23,25 +23,18 @@ class ControlPorts;
 // parameters. A value the host sent, or the plug-in read from its port, is
 // never written back (PortEcho judges), so nothing echoes. Writes queue here and reach the host
 // on its GUI thread, in idle().
-class PortBridge : private juce::AudioProcessorParameter::Listener,
-                   private juce::Timer
+class PortBridge : private juce::AudioProcessorParameter::Listener
 {
 public:
     // pluginPorts: the plug-in's own ports through instance access, or null.
     PortBridge (VelmoraProcessor&, const ControlPorts* pluginPorts);
     ~PortBridge() override;
 
-    // Message thread: presses the CLEAR port, as a hardware button would.
-    void pressClear();
-
     // Host's GUI thread: a port's value as the host holds it.
     void portChanged (uint32_t port, float value);
 
     // Host's GUI thread: hands the queued writes and gestures to the host.
     void deliver (LV2UI_Write_Function, LV2UI_Controller, const LV2UI_Touch*);
-
-    // How long CLEAR's port stays pressed, as a hardware button would.
-    static constexpr int clearPressMilliseconds = 100;
 
 private:
     struct Write
@@ -60,7 +53,6 @@ private:
 
     void parameterValueChanged (int parameterIndex, float normalised) override;
     void parameterGestureChanged (int parameterIndex, bool starting) override;
-    void timerCallback() override;
 
     void bringPortsToParameters();
     int tableIndexOf (int parameterIndex) const noexcept;

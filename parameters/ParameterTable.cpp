@@ -62,6 +62,14 @@ juce::StringArray pitchChoices()
     return texts;
 }
 
+juce::StringArray noteChoices()
+{
+    juce::StringArray texts;
+    for (const auto& note : velmora::noteValues)
+        texts.add (note.text);
+    return texts;
+}
+
 juce::StringArray shifterChoices() { return { "Grains", "Vocoder" }; }
 juce::StringArray freezeModeChoices() { return { "Single", "Dual" }; }
 
@@ -77,10 +85,14 @@ void writeChoice (Settings& settings, float plain)
     settings.*field = (Choice) Parameters::choiceIndex (handle, plain);
 }
 
-void writeFreeze (Settings& settings, float plain)
+template <bool Settings::*field>
+void writeSwitch (Settings& settings, float plain)
 {
-    settings.freeze = Parameters::isOn (plain);
+    settings.*field = Parameters::isOn (plain);
 }
+
+// A trigger's step becomes a request of the processor's, not a setting.
+void writeNothing (Settings&, float) {}
 
 float linearCentre (velmora::Range r) { return (r.min + r.max) * 0.5f; }
 // The geometric mean of the range.
@@ -95,6 +107,11 @@ ParameterEntry percent (const char* id, const char* name, float defaultValue, Pa
 ParameterEntry frequency (const char* id, const char* name, velmora::Range r, float defaultValue, ParameterEntry::Write write)
 {
     return { id, name, Kind::continuous, r, 0.0f, geometricCentre (r), defaultValue, Unit::hertz, hzText, hzValue, nullptr, write };
+}
+
+ParameterEntry trigger (const char* id, const char* name)
+{
+    return { id, name, Kind::trigger, Settings::twoWayRange, 1.0f, 0.5f, 0.0f, Unit::none, nullptr, nullptr, nullptr, writeNothing };
 }
 
 ParameterEntry choice (const char* id, const char* name, velmora::Range r, float defaultIndex, ParameterEntry::Choices choices, ParameterEntry::Write write)
@@ -143,12 +160,18 @@ const std::array<ParameterEntry, count>& table()
         row (Handle::mix, percent ("mix", "Mix", 35.0f, writeNumber<&Settings::mixPercent>));
         row (Handle::output, { "output", "Output", Kind::continuous, Settings::outputRange, 0.1f, linearCentre (Settings::outputRange), 0.0f, Unit::decibels, decibelText, numberValue, nullptr, writeNumber<&Settings::outputDb> });
         row (Handle::shifter, choice ("shifter", "Mode", Settings::twoWayRange, 0.0f, shifterChoices, writeChoice<velmora::Shifter, &Settings::shifter, Handle::shifter>));
-        row (Handle::freeze, { "freeze", "Freeze", Kind::toggle, Settings::twoWayRange, 1.0f, 0.5f, 0.0f, Unit::none, nullptr, nullptr, nullptr, writeFreeze });
+        row (Handle::freeze, { "freeze", "Freeze", Kind::toggle, Settings::twoWayRange, 1.0f, 0.5f, 0.0f, Unit::none, nullptr, nullptr, nullptr, writeSwitch<&Settings::freeze> });
         row (Handle::freezeMode, choice ("freezeMode", "Freeze Mode", Settings::twoWayRange, 0.0f, freezeModeChoices, writeChoice<velmora::FreezeMode, &Settings::freezeMode, Handle::freezeMode>));
         row (Handle::bloom, { "bloom", "Bloom", Kind::continuous, Settings::bloomRange, 0.01f, linearCentre (Settings::bloomRange), 0.0f, Unit::seconds, secondsText, numberValue, nullptr, writeNumber<&Settings::bloomSeconds> });
         row (Handle::duck, percent ("duck", "Duck", 0.0f, writeNumber<&Settings::duckPercent>));
         // Width reaches 150 % and shows the percent texts.
         row (Handle::width, { "width", "Width", Kind::continuous, Settings::widthRange, 0.1f, linearCentre (Settings::widthRange), 100.0f, Unit::percent, percentText, numberValue, nullptr, writeNumber<&Settings::widthPercent> });
+        row (Handle::clear, trigger ("clear", "Clear"));
+        row (Handle::preDelaySync, { "preDelaySync", "Pre-Delay Sync", Kind::toggle, Settings::twoWayRange, 1.0f, 0.5f, 0.0f, Unit::none, nullptr, nullptr, nullptr, writeSwitch<&Settings::preDelaySync> });
+        row (Handle::preDelayNote, choice ("preDelayNote", "Pre-Delay Note", Settings::noteRange, (float) velmora::NoteValue::sixteenth, noteChoices,
+                                           writeChoice<velmora::NoteValue, &Settings::preDelayNote, Handle::preDelayNote>));
+        // FREEZE pressed while frozen: Dual's new layer.
+        row (Handle::newLayer, trigger ("newLayer", "New Layer"));
         return rows;
     }();
     return entries;
@@ -176,6 +199,11 @@ const ParameterEntry* find (juce::StringRef id)
 int choiceIndex (velmora::Range range, float plain) noexcept
 {
     return juce::roundToInt (range.clamp (plain));
+}
+
+bool isTrigger (Handle handle)
+{
+    return entry (handle).kind == Kind::trigger;
 }
 
 int choiceIndex (Handle handle, float plain) noexcept
@@ -208,6 +236,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
                 layout.add (std::make_unique<juce::AudioParameterChoice> (id, entry.name, entry.choices(), (int) entry.defaultValue));
                 break;
             case Kind::toggle:
+            case Kind::trigger:
                 layout.add (std::make_unique<juce::AudioParameterBool> (id, entry.name, isOn (entry.defaultValue)));
                 break;
         }
@@ -252,5 +281,10 @@ velmora::Settings References::read() const noexcept
         entries[i].write (settings, std::isfinite (value) ? value : 0.0f);
     }
     return settings;
+}
+
+bool References::isOn (Handle handle) const noexcept
+{
+    return Parameters::isOn (values[indexOf (handle)]->load (std::memory_order_relaxed));
 }
 } // namespace Parameters

@@ -17,7 +17,10 @@ struct ParameterEntry
     {
         continuous,
         choice,
-        toggle
+        toggle,
+        // A momentary control: a step from off to on acts once; it drives no
+        // setting, is saved off and never belongs to a preset.
+        trigger
     };
 
     // What a value measures; the LV2 ports name it through the units extension.
@@ -80,10 +83,14 @@ enum class Handle
     freezeMode,
     bloom,
     duck,
-    width
+    width,
+    clear,
+    preDelaySync,
+    preDelayNote,
+    newLayer
 };
 
-inline constexpr int count = (int) Handle::width + 1;
+inline constexpr int count = (int) Handle::newLayer + 1;
 
 // A handle's place in the table, and back.
 constexpr size_t indexOf (Handle handle) noexcept { return (size_t) handle; }
@@ -104,6 +111,7 @@ const ParameterEntry* find (juce::StringRef id);
 int choiceIndex (velmora::Range, float plain) noexcept;
 int choiceIndex (Handle, float plain) noexcept;
 constexpr bool isOn (float plain) noexcept { return plain > 0.5f; }
+bool isTrigger (Handle);
 
 // The tree's parameter of a handle.
 juce::RangedAudioParameter& in (juce::AudioProcessorValueTreeState&, Handle);
@@ -124,6 +132,8 @@ public:
     explicit References (juce::AudioProcessorValueTreeState&);
 
     velmora::Settings read() const noexcept;
+    // A toggle or trigger's raw value, on or off.
+    bool isOn (Handle) const noexcept;
 
 private:
     std::array<std::atomic<float>*, count> values {};

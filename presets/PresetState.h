@@ -12,22 +12,22 @@ namespace velmora
 // Plain values (ms, %, s, Hz, dB, choice index) in parameter-table order.
 using PresetValues = std::array<float, Parameters::count>;
 
-// Freeze is played, not stored: a preset neither carries it nor changes it.
-constexpr bool presetCarries (Parameters::Handle handle) noexcept
+// Freeze and the triggers are played, not stored: a preset neither carries them nor changes them.
+inline bool presetCarries (Parameters::Handle handle)
 {
-    return handle != Parameters::Handle::freeze;
+    return handle != Parameters::Handle::freeze && ! Parameters::isTrigger (handle);
 }
 
 // What loading a preset changes: what it carries, except a locked mix, which
 // stays where the user put it.
-constexpr bool presetChanges (Parameters::Handle handle, bool mixLocked) noexcept
+inline bool presetChanges (Parameters::Handle handle, bool mixLocked)
 {
     return presetCarries (handle) && ! (mixLocked && handle == Parameters::Handle::mix);
 }
 
 // The saved state a preset file carries: every parameter of the table, the
 // preset's name, no accent hue (a loaded preset keeps the instance's colour);
-// what presets do not carry (freeze) is written at its default.
+// what presets do not carry (freeze, the triggers) is written at its default.
 juce::MemoryBlock presetState (const PresetValues& values, const juce::String& name);
 
 // The table's defaults.

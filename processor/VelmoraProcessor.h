@@ -7,6 +7,7 @@
 #include "engine/Engine.h"
 #include "parameters/ParameterTable.h"
 #include "presets/PresetManager.h"
+#include "processor/TriggerStep.h"
 
 // The plug-in as a host sees it: identity, buses, parameters, saved state and
 // the editor. Once per block it reads the parameters into the engine's
@@ -49,11 +50,18 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
-    // The editor's CLEAR, and FREEZE pressed while frozen: taken at the start of the next block.
+    // CLEAR, and FREEZE pressed while frozen: taken at the start of the next
+    // block, asked for directly or by a step of the `clear` and `newLayer` controls.
     void requestClear() noexcept { engine.requestClear(); }
     void requestRefreeze() noexcept { engine.requestRefreeze(); }
-    bool clearRequestWaiting() const noexcept { return engine.clearRequestWaiting(); }
-    bool refreezeRequestWaiting() const noexcept { return engine.refreezeRequestWaiting(); }
+    bool clearRequestWaiting() const noexcept;
+    bool refreezeRequestWaiting() const noexcept;
+
+    // The tempo the host gave with the last block, in bpm; 0 when it gave none
+    // (a synced pre-delay then reads its note at 120 bpm). Unknown until a
+    // block has run (an LV2 editor's own processor never runs one).
+    float hostTempo() const noexcept { return lastHostTempo.load (std::memory_order_relaxed); }
+    bool hostTempoKnown() const noexcept { return tempoKnown.load (std::memory_order_relaxed); }
 
     // The spectrum display's data: filled while a display is active.
     const velmora::Engine::SpectrumTaps& spectrumTaps() const noexcept { return engine.spectrumTaps(); }
@@ -69,8 +77,16 @@ public:
     velmora::PresetManager presets;
 
 private:
+    float tempoFromPlayHead() const noexcept;
+    bool triggersFromParameters() const noexcept;
+    void takeTriggers() noexcept;
+
     Parameters::References parameters;
     velmora::Engine engine;
+    TriggerStep clearStep { Parameters::in (apvts, Parameters::Handle::clear) };
+    TriggerStep newLayerStep { Parameters::in (apvts, Parameters::Handle::newLayer) };
+    std::atomic<float> lastHostTempo { 0.0f };
+    std::atomic<bool> tempoKnown { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelmoraProcessor)
 };

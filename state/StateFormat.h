@@ -13,7 +13,7 @@ inline constexpr juce::uint32 magic = 0x21324356;
 // The root element and its version; older versions are upgraded when read.
 inline constexpr const char* rootType = "PARAMETERS";
 inline constexpr const char* versionProperty = "stateVersion";
-inline constexpr int currentVersion = 4;
+inline constexpr int currentVersion = 5;
 
 // One child per parameter, as the parameter tree writes them.
 inline constexpr const char* parameterType = "PARAM";

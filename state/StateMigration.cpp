@@ -52,13 +52,40 @@ void migratePitch (juce::ValueTree& tree, int storedVersion)
         child.setProperty (StateFormat::valueProperty, (double) nearestInterval (semitones), nullptr);
     }
 }
+// Sets a parameter's stored value, adding its child when the state has none.
+void store (juce::ValueTree& tree, Parameters::Handle handle, float plain)
+{
+    const auto* id = Parameters::entry (handle).id;
+    auto child = tree.getChildWithProperty (StateFormat::idProperty, id);
+    if (! child.isValid())
+    {
+        child = juce::ValueTree (StateFormat::parameterType);
+        child.setProperty (StateFormat::idProperty, id, nullptr);
+        tree.appendChild (child, nullptr);
+    }
+    child.setProperty (StateFormat::valueProperty, (double) plain, nullptr);
+}
+
+// Before version 5 the pre-delay was in milliseconds only and CLEAR and the
+// new layer were no controls: such a state plays unsynced, at the default note,
+// with both triggers off.
+void addTempoSync (juce::ValueTree& tree)
+{
+    using Parameters::Handle;
+    for (const auto handle : { Handle::preDelaySync, Handle::preDelayNote, Handle::clear, Handle::newLayer })
+        store (tree, handle, Parameters::entry (handle).defaultValue);
+}
 } // namespace
 
+// Version by version: up to 3 the pitch choice had other items; up to 4 there
+// was no tempo sync and no trigger.
 void upgradeState (juce::ValueTree& tree)
 {
     const int storedVersion = (int) tree.getProperty (StateFormat::versionProperty, 0);
     if (storedVersion <= 3)
         migratePitch (tree, storedVersion);
+    if (storedVersion <= 4)
+        addTempoSync (tree);
     tree.setProperty (StateFormat::versionProperty, StateFormat::currentVersion, nullptr);
 }
 } // namespace velmora

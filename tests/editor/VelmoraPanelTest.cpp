@@ -13,6 +13,8 @@
 #include "kit/Palette.h"
 #include "processor/VelmoraProcessor.h"
 
+#include <optional>
+
 using namespace velmora::test;
 
 namespace
@@ -396,4 +398,129 @@ TEST_F (PanelFixture, TitleEndsAtTheHeaderRightAndTheLogoStartsAtItsLeft)
     // The title ends at the header's right end, 14 pixels left of the info button.
     EXPECT_LE (titleRight, 678);
     EXPECT_GE (titleRight, 674);
+}
+
+// SYNC mirrors its parameter and sets it as one gesture; while on, the
+// Pre-Delay knob shows and turns the note value, and double-clicking it
+// returns the note to its default; off again, it is the milliseconds' knob.
+TEST_F (PanelFixture, SyncTurnsThePreDelayKnobIntoTheNoteValue)
+{
+    auto& sync = parameter (Parameters::Handle::preDelaySync);
+    auto& note = parameter (Parameters::Handle::preDelayNote);
+    ParameterLog log (sync);
+    auto& knob = child<juce::Slider> ("preDelayKnob");
+    auto& button = child<juce::Button> ("syncButton");
+    EXPECT_FALSE (button.getToggleState());
+    EXPECT_EQ (knob.getTextFromValue (knob.getValue()), "20 ms");
+
+    clickButton ("syncButton");
+    EXPECT_EQ (plainValue (sync), 1.0f);
+    EXPECT_EQ (log.gestureBegins, 1);
+    EXPECT_EQ (log.gestureEnds, 1);
+    EXPECT_TRUE (button.getToggleState());
+    EXPECT_EQ (knob.getTextFromValue (knob.getValue()), "1/16");
+
+    struct Case { float index; const char* shown; };
+    for (const auto c : { Case { 10.0f, "1/8" }, Case { 11.0f, "1/8 D" }, Case { 9.0f, "1/8 T" }, Case { 0.0f, "1/64 T" }, Case { 17.0f, "1/2 D" } })
+    {
+        knob.setValue (c.index, juce::sendNotificationSync);
+        EXPECT_EQ (plainValue (note), c.index);
+        EXPECT_EQ (knob.getTextFromValue (knob.getValue()), c.shown);
+    }
+    EXPECT_EQ (plainValue (parameter (Parameters::Handle::preDelay)), 20.0f);
+    EXPECT_EQ (knob.getDoubleClickReturnValue(), 7.0);
+
+    setPlainValue (sync, 0.0f);
+    flush();
+    EXPECT_FALSE (button.getToggleState());
+    EXPECT_EQ (knob.getTextFromValue (knob.getValue()), "20 ms");
+    EXPECT_EQ (knob.getDoubleClickReturnValue(), 20.0);
+}
+
+// SYNC sits in the reverb column's title band, centred over the Pre-Delay
+// knob, clear of the title and of the knob's label.
+TEST_F (PanelFixture, SyncSitsOverThePreDelayKnob)
+{
+    const auto sync = child ("syncButton").getBounds();
+    const auto knob = child ("preDelayKnob").getBounds();
+    EXPECT_EQ (sync.getY(), panel->reverbTitleArea.getY());
+    EXPECT_EQ (sync.getHeight(), 18);
+    EXPECT_EQ (sync.getWidth(), measured ("SYNC") + 18);
+    EXPECT_NEAR (sync.getCentreX(), knob.getCentreX(), 1);
+    EXPECT_LE (sync.getBottom(), knob.getY() - 17);
+    const auto titleWidth = juce::roundToInt (vantel::Fonts::glyphWidth (vantel::Fonts::medium (14.5f).withExtraKerningFactor (0.16f), "REVERB"));
+    EXPECT_LT (sync.getRight(), panel->reverbTitleArea.getCentreX() - titleWidth / 2);
+}
+
+// Synced, a host that gives no tempo is read at 120 bpm and the knob's label
+// says so in the frozen colour; with a tempo, or unsynced, the label is Pre-Delay's.
+TEST_F (PanelFixture, SyncedWithoutAHostTempoTheLabelSaysSo)
+{
+    struct Head : juce::AudioPlayHead
+    {
+        std::optional<double> bpm;
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            PositionInfo info;
+            if (bpm)
+                info.setBpm (*bpm);
+            return info;
+        }
+    } head;
+    processor.setPlayHead (&head);
+    processor.prepareToPlay (48000.0, 64);
+    const auto labelPixels = [this]
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (400);
+        const auto image = snapshot (*panel);
+        const auto knob = child ("preDelayKnob").getBounds();
+        int n = 0;
+        for (int y = knob.getY() - 17; y < knob.getY() - 2; ++y)
+            for (int x = knob.getX() - 6; x < knob.getRight() + 6; ++x)
+            {
+                const auto c = image.getPixelAt (x, y);
+                n += (c.getRed() > 150 && c.getGreen() > 130 && c.getBlue() < 100) ? 1 : 0;
+            }
+        return n;
+    };
+    juce::AudioBuffer<float> block (2, 64);
+    juce::MidiBuffer midi;
+    const auto play = [&] (std::optional<double> bpm) { head.bpm = bpm; block.clear(); processor.processBlock (block, midi); };
+
+    play (std::nullopt);
+    EXPECT_EQ (labelPixels(), 0);
+    setPlainValue (parameter (Parameters::Handle::preDelaySync), 1.0f);
+    EXPECT_GT (labelPixels(), 20);
+    play (96.0);
+    EXPECT_EQ (labelPixels(), 0);
+    play (0.0);
+    EXPECT_GT (labelPixels(), 20);
+    setPlainValue (parameter (Parameters::Handle::preDelaySync), 0.0f);
+    EXPECT_EQ (labelPixels(), 0);
+    processor.setPlayHead (nullptr);
+}
+
+// CLEAR and FREEZE pressed while frozen press their host controls: on, and
+// off again a moment later, as one gesture each.
+TEST_F (PanelFixture, ClearAndNewLayerPressTheirTriggersAsGestures)
+{
+    struct Case
+    {
+        Parameters::Handle trigger;
+        const char* button;
+    };
+    setPlainValue (parameter (Parameters::Handle::freeze), 1.0f);
+    flush();
+    for (const auto c : { Case { Parameters::Handle::newLayer, "freezeButton" }, Case { Parameters::Handle::clear, "clearButton" } })
+    {
+        auto& trigger = parameter (c.trigger);
+        ParameterLog log (trigger);
+        clickButton (c.button);
+        EXPECT_EQ (plainValue (trigger), 1.0f) << c.button;
+        EXPECT_EQ (log.gestureBegins, 1) << c.button;
+        EXPECT_EQ (log.gestureEnds, 0) << c.button;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (3 * TriggerPress::holdMilliseconds);
+        EXPECT_EQ (plainValue (trigger), 0.0f) << c.button;
+        EXPECT_EQ (log.gestureEnds, 1) << c.button;
+    }
 }

@@ -92,10 +92,11 @@ TEST_F (HostTest, ParametersReadBackTheirNamesTextsAndParsing)
     ASSERT_NE (plugin, nullptr);
 
     const char* names[] { "Pre-Delay", "Size", "Decay", "Damping", "Modulation", "Pitch", "Shimmer", "Low Cut",
-                          "High Cut", "Mix", "Output", "Mode", "Freeze", "Freeze Mode", "Bloom", "Duck", "Width" };
+                          "High Cut", "Mix", "Output", "Mode", "Freeze", "Freeze Mode", "Bloom", "Duck", "Width",
+                          "Clear", "Pre-Delay Sync", "Pre-Delay Note", "New Layer" };
     const auto& params = plugin->getParameters();
-    ASSERT_GE (params.size(), 17); // the wrapper adds its own bypass parameter after ours
-    for (int i = 0; i < 17; ++i)
+    ASSERT_GE (params.size(), 21); // the wrapper adds its own bypass parameter after ours
+    for (int i = 0; i < 21; ++i)
         EXPECT_EQ (params[i]->getName (100), names[i]) << i;
 
     struct Case { const char* name; const char* typed; const char* shown; };
@@ -113,6 +114,9 @@ TEST_F (HostTest, ParametersReadBackTheirNamesTextsAndParsing)
         { "Pitch", "-12", "-12" },
         { "Mode", "Vocoder", "Vocoder" },
         { "Freeze Mode", "Dual", "Dual" },
+        { "Pre-Delay Note", "1/8 D", "1/8 D" },
+        { "Pre-Delay Note", "1/64 T", "1/64 T" },
+        { "Pre-Delay Note", "1/2", "1/2" },
     };
     for (const auto& c : cases)
     {
@@ -124,7 +128,8 @@ TEST_F (HostTest, ParametersReadBackTheirNamesTextsAndParsing)
 
     struct Default { const char* name; const char* shown; };
     for (const auto& d : { Default { "Pre-Delay", "20 ms" }, Default { "Size", "70 %" }, Default { "Decay", "5.0 s" },
-                           Default { "High Cut", "4.5 kHz" }, Default { "Pitch", "-12" }, Default { "Width", "100 %" } })
+                           Default { "High Cut", "4.5 kHz" }, Default { "Pitch", "-12" }, Default { "Width", "100 %" },
+                           Default { "Pre-Delay Note", "1/16" } })
     {
         auto* p = findParameter (*plugin, d.name);
         ASSERT_NE (p, nullptr);

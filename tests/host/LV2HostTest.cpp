@@ -65,8 +65,8 @@ TEST_F (LV2HostTest, ParametersMatchTheVst3sNamesRangesAndChoices)
     auto viaVst3 = vst3.load (sampleRate);
     ASSERT_NE (viaLv2, nullptr);
     ASSERT_NE (viaVst3, nullptr);
-    // Each format adds a bypass to ours; the LV2 also has CLEAR as a port.
-    EXPECT_EQ (viaLv2->getParameters().size(), viaVst3->getParameters().size() + 1);
+    // Each format adds a bypass to ours; CLEAR is a parameter in both.
+    EXPECT_EQ (viaLv2->getParameters().size(), viaVst3->getParameters().size());
 
     const VelmoraProcessor reference;
     for (auto* parameter : reference.getParameters())

@@ -43,14 +43,18 @@ expect() {
         failed=1
     fi
 }
-# 17 parameters, CLEAR and the bypass; the free-wheeling port is the host's own.
-if [ "$symbols" -ne 19 ]; then
-    echo "controls listed: $symbols, expected 19"
+# 21 parameters (CLEAR and the new layer among them) and the bypass; the
+# free-wheeling port is the host's own.
+if [ "$symbols" -ne 22 ]; then
+    echo "controls listed: $symbols, expected 22"
     failed=1
 fi
 expect "mix = 35.000000"
 expect "mix = 80.000000"
 expect "enabled = 1.000000"
+expect "preDelaySync = 0.000000"
+expect "preDelayNote = 7.000000"
+expect "newLayer = 0.000000"
 presets=$(printf '%s\n' "$output" | grep -c "^\(> \)*$uri/presets/" || true)
 if [ "$presets" -ne 12 ]; then
     echo "presets listed: $presets, expected 12"

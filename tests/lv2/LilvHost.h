@@ -8,6 +8,8 @@
 
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
+#include <lv2/atom/forge.h>
+#include <lv2/time/time.h>
 #include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
 
@@ -16,6 +18,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -104,8 +107,10 @@ public:
         instance = lilv_plugin_instantiate (world.plugin, sampleRate, urids.features);
         if (instance == nullptr)
             return;
-        for (uint32_t i = 0; i < Ports::audioIn; ++i)
+        for (uint32_t i = 0; i < Ports::count; ++i)
         {
+            if (! Ports::isControl (i))
+                continue;
             LilvNode* defaultValue = nullptr;
             lilv_port_get_range (world.plugin, world.port (i), &defaultValue, nullptr, nullptr);
             controls[i] = defaultValue != nullptr ? lilv_node_as_float (defaultValue) : 0.0f;
@@ -117,6 +122,8 @@ public:
             lilv_instance_connect_port (instance, Ports::audioIn + (uint32_t) ch, audioIn[(size_t) ch].data());
             lilv_instance_connect_port (instance, Ports::audioOut + (uint32_t) ch, outputs[(size_t) ch].data());
         }
+        clearTime();
+        lilv_instance_connect_port (instance, Ports::time, timeBuffer.data());
         if (activateNow)
             activate();
     }
@@ -141,12 +148,46 @@ public:
     float& control (uint32_t index) { return controls[index]; }
     float& control (const char* symbol)
     {
-        for (uint32_t i = 0; i < Ports::audioIn; ++i)
-            if (std::strcmp (lilv_node_as_string (lilv_port_get_symbol (world.plugin, world.port (i))), symbol) == 0)
+        for (uint32_t i = 0; i < Ports::count; ++i)
+            if (Ports::isControl (i) && std::strcmp (lilv_node_as_string (lilv_port_get_symbol (world.plugin, world.port (i))), symbol) == 0)
                 return controls[i];
         ADD_FAILURE() << "no control port " << symbol;
         static float none;
         return none;
+    }
+
+    // The time port's events for the next runs: one time:Position at frame 0
+    // with a tempo (when given) and the other fields a host sends with it.
+    void sendTime (std::optional<double> bpm)
+    {
+        LV2_Atom_Forge forge;
+        lv2_atom_forge_init (&forge, &urids.map);
+        lv2_atom_forge_set_buffer (&forge, timeBuffer.data(), timeBuffer.size());
+        LV2_Atom_Forge_Frame sequence, object;
+        lv2_atom_forge_sequence_head (&forge, &sequence, 0);
+        lv2_atom_forge_frame_time (&forge, 0);
+        lv2_atom_forge_object (&forge, &object, 0, urids.idOf (LV2_TIME__Position));
+        lv2_atom_forge_key (&forge, urids.idOf (LV2_TIME__speed));
+        lv2_atom_forge_float (&forge, 1.0f);
+        lv2_atom_forge_key (&forge, urids.idOf (LV2_TIME__beatsPerBar));
+        lv2_atom_forge_float (&forge, 4.0f);
+        if (bpm)
+        {
+            lv2_atom_forge_key (&forge, urids.idOf (LV2_TIME__beatsPerMinute));
+            lv2_atom_forge_float (&forge, (float) *bpm);
+        }
+        lv2_atom_forge_pop (&forge, &object);
+        lv2_atom_forge_pop (&forge, &sequence);
+    }
+
+    // No events for the next runs.
+    void clearTime()
+    {
+        auto* sequence = reinterpret_cast<LV2_Atom_Sequence*> (timeBuffer.data());
+        sequence->atom.type = urids.idOf (LV2_ATOM__Sequence);
+        sequence->atom.size = sizeof (LV2_Atom_Sequence_Body);
+        sequence->body.unit = 0;
+        sequence->body.pad = 0;
     }
 
     // Runs `in` (two channels, any length) through in blocks of the given
@@ -259,7 +300,8 @@ public:
 
 private:
     bool active = false;
-    std::array<float, Ports::audioIn> controls {};
+    std::array<float, Ports::count> controls {};
+    alignas (8) std::array<uint8_t, 1024> timeBuffer {};
     std::array<std::array<float, maxBlock>, 2> audioIn {};
     std::array<std::array<float, maxBlock>, 2> audioOut {};
     std::array<std::array<float, maxBlock>, 2>& outputs;

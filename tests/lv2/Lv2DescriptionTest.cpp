@@ -111,9 +111,47 @@ TEST_F (Lv2DescriptionTest, EveryParameterIsAControlPortAsTheTableDescribesIt)
             lilv_node_free (node);
 
         EXPECT_EQ (hasProperty (index, LV2_CORE__enumeration), entry.kind == Kind::choice);
-        EXPECT_EQ (hasProperty (index, LV2_CORE__toggled), entry.kind == Kind::toggle);
-        EXPECT_EQ (hasProperty (index, LV2_CORE__integer), entry.kind != Kind::continuous);
+        EXPECT_EQ (hasProperty (index, LV2_CORE__toggled), entry.kind == Kind::toggle || entry.kind == Kind::trigger);
+        EXPECT_EQ (hasProperty (index, LV2_PORT_PROPS__trigger), entry.kind == Kind::trigger);
+        EXPECT_EQ (hasProperty (index, LV2_CORE__integer), entry.kind == Kind::choice || entry.kind == Kind::toggle);
     }
+}
+
+// Sessions keep their ports by index: the first seventeen parameters and
+// clear where they always were, the controls added since after the audio.
+TEST_F (Lv2DescriptionTest, PortsKeepTheirIndicesAndNewOnesComeAfterTheAudio)
+{
+    ASSERT_NE (world.plugin, nullptr);
+    struct Case
+    {
+        const char* symbol;
+        uint32_t index;
+    };
+    const Case cases[] {
+        { "preDelay", 0 }, { "width", 16 }, { "clear", 17 }, { "enabled", 18 }, { "freeWheeling", 19 }, { "in_l", 20 },
+        { "out_r", 23 }, { "preDelaySync", 24 }, { "preDelayNote", 25 }, { "newLayer", 26 }, { "time", 27 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.symbol);
+        auto* symbol = lilv_new_string (world.world, c.symbol);
+        const auto* port = lilv_plugin_get_port_by_symbol (world.plugin, symbol);
+        lilv_node_free (symbol);
+        ASSERT_NE (port, nullptr);
+        EXPECT_EQ (lilv_port_get_index (world.plugin, port), c.index);
+    }
+}
+
+// The host's time reaches the plug-in through an optional atom port that takes time:Position.
+TEST_F (Lv2DescriptionTest, TimePortTakesTheHostsPosition)
+{
+    ASSERT_NE (world.plugin, nullptr);
+    EXPECT_TRUE (isA (Ports::time, LV2_ATOM__AtomPort));
+    EXPECT_TRUE (isA (Ports::time, LV2_CORE__InputPort));
+    EXPECT_TRUE (hasProperty (Ports::time, LV2_CORE__connectionOptional));
+    auto* position = world.node (LV2_TIME__Position);
+    EXPECT_TRUE (lilv_port_supports_event (world.plugin, world.port (Ports::time), position));
+    lilv_node_free (position);
 }
 
 // A choice's scale points are its texts, by index, as the VST3 shows them.
@@ -207,7 +245,7 @@ TEST_F (Lv2DescriptionTest, PlugInsOwnPortsAndAudio)
     }
     // GStreamer gives every toggle false, whatever its default: the bypass is an integer, so it processes there.
     EXPECT_FALSE (hasProperty (Ports::enabled, LV2_CORE__toggled));
-    for (uint32_t index = Ports::audioIn; index < Ports::count; ++index)
+    for (uint32_t index = Ports::audioIn; index < Ports::audioOut + Ports::channels; ++index)
     {
         EXPECT_TRUE (isA (index, LV2_CORE__AudioPort));
         EXPECT_TRUE (isA (index, index < Ports::audioOut ? LV2_CORE__InputPort : LV2_CORE__OutputPort));

@@ -248,6 +248,9 @@ TEST_F (Lv2ProcessTest, RunNeverAllocatesLocksOrMakesSystemCalls)
         [&] { plugin->control (Ports::enabled) = 0.0f; plugin->control ("width") = 150.0f; },
         [&] { plugin->control (Ports::freeWheeling) = 1.0f; },
         [&] { plugin->control (Ports::enabled) = 1.0f; plugin->control ("output") = -12.0f; },
+        [&] { plugin->control ("preDelaySync") = 1.0f; plugin->control ("preDelayNote") = 17.0f; plugin->sendTime (40.0); },
+        [&] { plugin->sendTime (notANumber); plugin->control ("newLayer") = 1.0f; },
+        [&] { plugin->sendTime (std::nullopt); plugin->control ("newLayer") = 0.0f; },
     };
     const int lengths[] { 512, 0, 1, 33, 4096, 1500 };
     long violations = 0;

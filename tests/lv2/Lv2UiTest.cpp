@@ -236,9 +236,23 @@ TEST_P (Lv2UiTest, ClearAndFreezeGoThroughTheirPorts)
     EXPECT_EQ (ui->writesTo (freeze), std::vector<float> { 1.0f });
 
     click (reference.boundsOf ("clearButton").getCentre());
-    ui->pump (2 * velmora::lv2::PortBridge::clearPressMilliseconds);
+    ui->pump (2 * TriggerPress::holdMilliseconds);
     EXPECT_EQ (ui->writesTo (Ports::clear), (std::vector<float> { 1.0f, 0.0f }));
     EXPECT_EQ (ui->writesTo (freeze), (std::vector<float> { 1.0f, 0.0f }));
+}
+
+// SYNC is a parameter's port, written at its index after the audio ports;
+// FREEZE pressed while frozen presses the new layer's trigger port and lets it go.
+TEST_P (Lv2UiTest, SyncAndTheNewLayerGoThroughTheirPorts)
+{
+    click (reference.boundsOf ("syncButton").getCentre());
+    EXPECT_EQ (ui->writesTo (Ports::preDelaySync), std::vector<float> { 1.0f });
+
+    click (reference.boundsOf ("freezeButton").getCentre());
+    ui->pump (200);
+    click (reference.boundsOf ("freezeButton").getCentre());
+    ui->pump (2 * TriggerPress::holdMilliseconds);
+    EXPECT_EQ (ui->writesTo (Ports::newLayer), (std::vector<float> { 1.0f, 0.0f }));
 }
 
 // A press of CLEAR reaches the sound through its port alone, so that it clears
@@ -253,7 +267,7 @@ TEST_P (Lv2UiTest, ClearPressReachesTheSoundOnlyThroughItsPort)
     auto* const host = ui->plugin;
     ui->plugin = nullptr;
     click (reference.boundsOf ("clearButton").getCentre());
-    ui->pump (2 * velmora::lv2::PortBridge::clearPressMilliseconds);
+    ui->pump (2 * TriggerPress::holdMilliseconds);
     ui->plugin = host;
     EXPECT_EQ (ui->writesTo (Ports::clear), (std::vector<float> { 1.0f, 0.0f }));
 
@@ -278,13 +292,13 @@ TEST_P (Lv2UiTest, PresetFromThePresetBarReachesThePorts)
     click (reference.boundsOf ("nextButton").getCentre());
     ui->pump (200);
     ASSERT_FALSE (ui->writes.empty());
-    for (uint32_t port = 0; port < (uint32_t) Parameters::count; ++port)
-        EXPECT_LE (ui->writesTo (port).size(), 1u) << Parameters::table()[port].id;
+    for (size_t i = 0; i < (size_t) Parameters::count; ++i)
+        EXPECT_LE (ui->writesTo (Ports::parameter (Parameters::handleAt (i))).size(), 1u) << Parameters::table()[i].id;
 
     const auto holdsPreset = [this] (const velmora::FactoryPreset& preset) {
         const auto values = velmora::factoryPresetValues (preset);
         for (size_t i = 0; i < values.size(); ++i)
-            if (std::abs (values[i] - plugin.control ((uint32_t) i)) > 1.0e-4f * std::max (1.0f, std::abs (values[i])))
+            if (std::abs (values[i] - plugin.control (Ports::parameter (Parameters::handleAt (i)))) > 1.0e-4f * std::max (1.0f, std::abs (values[i])))
                 return false;
         return true;
     };
@@ -368,8 +382,8 @@ TEST_P (Lv2UiTest, HostAndJuceThreadsNeverDeadlock)
     auto finished = std::async (std::launch::async, [this] {
         for (int round = 0; round < 20; ++round)
         {
-            for (uint32_t port = 0; port < (uint32_t) Parameters::count; ++port)
-                ui->portEvent (port, Parameters::table()[port].range.min + (float) round * 0.01f);
+            for (size_t i = 0; i < (size_t) Parameters::count; ++i)
+                ui->portEvent (Ports::parameter (Parameters::handleAt (i)), Parameters::table()[i].range.min + (float) round * 0.01f);
             ui->idleInterface->idle (ui->handle);
             const auto saved = plugin.savedText();
             plugin.restoreProperty (velmora::lv2::stateKey, LV2_ATOM__String, juce::MemoryBlock (saved.toRawUTF8(), saved.getNumBytesAsUTF8() + 1));

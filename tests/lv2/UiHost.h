@@ -102,8 +102,9 @@ public:
         resizeInterface = static_cast<const LV2UI_Resize*> (descriptor->extension_data (LV2_UI__resize));
         // As hosts do: every control input's value once the UI is open.
         if (plugin != nullptr)
-            for (uint32_t i = 0; i < Ports::audioIn; ++i)
-                portEvent (i, plugin->control (i));
+            for (uint32_t i = 0; i < Ports::count; ++i)
+                if (Ports::isControl (i))
+                    portEvent (i, plugin->control (i));
     }
 
     ~UiHost()

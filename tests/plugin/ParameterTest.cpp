@@ -36,6 +36,10 @@ const ExpectedParameter parameterTable[] {
     { Handle::bloom, "bloom", "Bloom", 0.0f, 4.0f, 0.01f, 0.0f, "s" },
     { Handle::duck, "duck", "Duck", 0.0f, 100.0f, 0.1f, 0.0f, "%" },
     { Handle::width, "width", "Width", 0.0f, 150.0f, 0.1f, 100.0f, "%" },
+    { Handle::clear, "clear", "Clear", 0.0f, 1.0f, 1.0f, 0.0f, "" },
+    { Handle::preDelaySync, "preDelaySync", "Pre-Delay Sync", 0.0f, 1.0f, 1.0f, 0.0f, "" },
+    { Handle::preDelayNote, "preDelayNote", "Pre-Delay Note", 0.0f, 17.0f, 1.0f, 7.0f, "" },
+    { Handle::newLayer, "newLayer", "New Layer", 0.0f, 1.0f, 1.0f, 0.0f, "" },
 };
 
 class ParameterTest : public ::testing::Test
@@ -69,10 +73,10 @@ protected:
 };
 } // namespace
 
-TEST_F (ParameterTest, HostSeesSeventeenParametersInTableOrderWithTheirDefaults)
+TEST_F (ParameterTest, HostSeesTwentyOneParametersInTableOrderWithTheirDefaults)
 {
     const auto& params = processor.getParameters();
-    ASSERT_EQ (params.size(), 17);
+    ASSERT_EQ (params.size(), 21);
 
     for (int i = 0; i < params.size(); ++i)
     {

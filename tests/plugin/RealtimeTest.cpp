@@ -5,6 +5,8 @@
 #include "tests/support/TemporaryFolder.h"
 
 #include <atomic>
+#include <limits>
+#include <optional>
 #include <mutex>
 #include <thread>
 
@@ -81,6 +83,69 @@ TEST (Realtime, ProcessBlockNeverAllocatesLocksOrMakesSystemCalls)
         }
         EXPECT_EQ (violations, 0) << "at " << rate << " Hz";
     }
+}
+
+namespace
+{
+struct SteppingPlayHead : juce::AudioPlayHead
+{
+    std::optional<double> bpm;
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        if (bpm)
+            info.setBpm (*bpm);
+        return info;
+    }
+};
+} // namespace
+
+// The synced pre-delay reading the play head, tempo changes and bad tempi,
+// and the triggers' steps stay clean on the audio thread.
+TEST (Realtime, TempoSyncAndTriggersNeverAllocateLockOrMakeSystemCalls)
+{
+    VELMORA_REQUIRE_REALTIME_WATCH();
+    VelmoraProcessor processor;
+    SteppingPlayHead head;
+    head.bpm = 120.0;
+    processor.setPlayHead (&head);
+    processor.prepareToPlay (48000.0, 512);
+    auto set = [&processor] (Handle handle, float plain)
+    {
+        auto& p = Parameters::in (processor.apvts, handle);
+        p.setValueNotifyingHost (p.convertTo0to1 (plain));
+    };
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    juce::Random random (3);
+    const std::function<void()> steps[] {
+        [&] { set (Handle::preDelaySync, 1.0f); set (Handle::preDelayNote, 10.0f); },
+        [&] { head.bpm = 90.0; },
+        [&] { head.bpm = 40.0; set (Handle::preDelayNote, 17.0f); },
+        [&] { head.bpm = std::nullopt; set (Handle::clear, 1.0f); },
+        [&] { head.bpm = std::numeric_limits<double>::quiet_NaN(); set (Handle::clear, 0.0f); },
+        [&] { head.bpm = 10000.0; set (Handle::freezeMode, 1.0f); set (Handle::freeze, 1.0f); },
+        [&] { head.bpm = -5.0; set (Handle::newLayer, 1.0f); },
+        [&] { head.bpm = 0.0; set (Handle::newLayer, 0.0f); },
+        [&] { set (Handle::newLayer, 1.0f); set (Handle::preDelaySync, 0.0f); },
+    };
+    long violations = 0;
+    for (const auto& step : steps)
+    {
+        step();
+        for (int block = 0; block < 20; ++block)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 512; ++i)
+                    buffer.setSample (ch, i, 0.3f * (random.nextFloat() - 0.5f));
+            ScopedRealtimeWatch watch;
+            processor.processBlock (buffer, midi);
+            violations += watch.violations().total();
+        }
+    }
+    EXPECT_EQ (violations, 0);
 }
 
 // The message thread steps through presets, saves and reads the state while

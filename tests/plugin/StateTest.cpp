@@ -54,10 +54,10 @@ const std::pair<Handle, float> nonDefaultValues[] {
 };
 } // namespace
 
-TEST_F (StateTest, FreshInstanceCarriesVersionFourAndAWholeDegreeHue)
+TEST_F (StateTest, FreshInstanceCarriesVersionFiveAndAWholeDegreeHue)
 {
     EXPECT_EQ (processor.apvts.state.getType().toString(), "PARAMETERS");
-    EXPECT_EQ ((int) processor.apvts.state.getProperty ("stateVersion"), 4);
+    EXPECT_EQ ((int) processor.apvts.state.getProperty ("stateVersion"), 5);
     const double hue = processor.apvts.state.getProperty ("accentHue");
     EXPECT_GE (hue, 0.0);
     EXPECT_LE (hue, 359.0 / 360.0 + 1.0e-6);
@@ -91,7 +91,7 @@ TEST_F (StateTest, RoundTripRestoresEveryParameterAndTheHue)
         EXPECT_NEAR (other.apvts.getRawParameterValue (id)->load(), p->convertFrom0to1 (p->convertTo0to1 (plain)), 1.0e-3f) << id;
     }
     EXPECT_FLOAT_EQ (other.accentHue.load(), hue);
-    EXPECT_EQ ((int) other.apvts.state.getProperty ("stateVersion"), 4);
+    EXPECT_EQ ((int) other.apvts.state.getProperty ("stateVersion"), 5);
 }
 
 TEST_F (StateTest, PitchMigratesByStoredVersion)
@@ -113,7 +113,7 @@ TEST_F (StateTest, PitchMigratesByStoredVersion)
             const auto blob = blobFromText (stateXml (c.versionAttribute, pitchChild (juce::String (index))));
             fresh.setStateInformation (blob.getData(), (int) blob.getSize());
             EXPECT_EQ ((int) fresh.apvts.getRawParameterValue (Parameters::entry (Parameters::Handle::pitch).id)->load(), c.expected[index]) << c.versionAttribute << " index " << index;
-            EXPECT_EQ ((int) fresh.apvts.state.getProperty ("stateVersion"), 4);
+            EXPECT_EQ ((int) fresh.apvts.state.getProperty ("stateVersion"), 5);
         }
 }
 

@@ -346,6 +346,9 @@ protected:
         {
             auto& parameter = parameterAt (processor, i);
             state.values[i] = canonical (parameter, parameter.convertFrom0to1 (unit (random)));
+            // A restored state never holds a trigger on, so a written one holds them off, as saved ones do.
+            if (Parameters::isTrigger (Parameters::handleAt (i)))
+                state.values[i] = 0.0f;
         }
         return state;
     }

@@ -60,6 +60,10 @@ for run in "$tool" "$work/velmora-render"; do
     check fail --out "$wet" --set mix=loud
     check fail --out "$wet" --set mix
     check fail --out "$wet" --tail 700
+    check fail --out "$wet" --bpm fast
+    check fail --out "$wet" --bpm 0
+    check fail --out "$wet" --bpm 1000
+    check fail --out "$wet" --bpm
     check fail --in "$work/no"$'\n'"such.wav" --out "$wet"
     # Found wrong only once the plug-in is loaded.
     check fail --plugin "$vst3" --out "$wet" --set nosuch=1

@@ -69,6 +69,9 @@ juce::String parameterPort (const ParameterEntry& entry)
         port << " ;\n\t\tlv2:portProperty lv2:integer , lv2:enumeration" << scalePoints (entry);
     else if (entry.kind == Kind::toggle)
         port << " ;\n\t\tlv2:portProperty lv2:toggled , lv2:integer";
+    // A step up acts once, a press held on does nothing more.
+    else if (entry.kind == Kind::trigger)
+        port << " ;\n\t\tlv2:portProperty lv2:toggled , pprops:trigger";
     else if (isLogarithmic (entry))
         port << " ;\n\t\tlv2:portProperty pprops:logarithmic";
     if (const auto unit = unitOf (entry.unit); unit.isNotEmpty())
@@ -79,11 +82,9 @@ juce::String parameterPort (const ParameterEntry& entry)
 juce::String extraPort (const Ports::ExtraControl& control)
 {
     auto port = controlHead (control.index, control.symbol, control.name, control.defaultValue, 0.0f, 1.0f);
-    if (control.index == Ports::clear)
-        port << " ;\n\t\tlv2:portProperty lv2:toggled , pprops:trigger";
     // An integer, not a toggle: hosts that give every toggle false at first
     // (GStreamer) take the default of an integer, so the plug-in processes.
-    else if (control.index == Ports::enabled)
+    if (control.index == Ports::enabled)
         port << " ;\n\t\tlv2:designation lv2:enabled ;\n\t\tlv2:portProperty lv2:integer";
     else
         port << " ;\n\t\tlv2:designation lv2:freeWheeling ;\n\t\tlv2:portProperty lv2:toggled , pprops:notOnGUI";
@@ -103,6 +104,19 @@ juce::String audioPort (uint32_t index)
            "\t\tlv2:name " + literal (Ports::audioNames[n]) + " ;\n"
            "\t\tpg:group " + iri (input ? lv2::inputGroupUri : lv2::outputGroupUri) + " ;\n"
            "\t\tlv2:designation " + (left ? "pg:left" : "pg:right");
+}
+
+// The host's time:Position for the synced pre-delay. Optional, so that hosts
+// without atom ports (ecasound, lv2apply) still run the plug-in.
+juce::String timePort()
+{
+    return "\t\ta lv2:InputPort , atom:AtomPort ;\n"
+           "\t\tatom:bufferType atom:Sequence ;\n"
+           "\t\tatom:supports time:Position ;\n"
+           "\t\tlv2:index " + juce::String (Ports::time) + " ;\n"
+           "\t\tlv2:symbol " + literal (Ports::timeSymbol) + " ;\n"
+           "\t\tlv2:name " + literal (Ports::timeName) + " ;\n"
+           "\t\tlv2:portProperty lv2:connectionOptional";
 }
 
 juce::String audioGroups()
@@ -125,8 +139,9 @@ juce::String ports()
         all.add (parameterPort (entry));
     for (const auto& control : Ports::extraControls)
         all.add (extraPort (control));
-    for (auto index = Ports::audioIn; index < Ports::count; ++index)
+    for (auto index = Ports::audioIn; index < Ports::audioOut + Ports::channels; ++index)
         all.add (audioPort (index));
+    all.add (timePort());
     return "\tlv2:port [\n" + all.joinIntoString ("\n\t] , [\n") + "\n\t] .\n";
 }
 

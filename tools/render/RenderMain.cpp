@@ -3,7 +3,8 @@
 //
 // Without --in a built-in demo (a few plucked chords) is rendered. Values are
 // plain parameter units (ms, %, s, Hz, dB, choice index); they apply on top of
-// the preset, a factory preset's name or a .vstpreset file. The tool names
+// the preset, a factory preset's name or a .vstpreset file. --bpm is the
+// host's tempo, which a synced pre-delay follows; without it there is none. The tool names
 // itself as it was run (velmora-render once installed). Errors print one line
 // and exit non-zero; the output file only appears when the render succeeded.
 
@@ -17,6 +18,7 @@
 
 #include <cmath>
 #include <iostream>
+#include <optional>
 
 namespace
 {
@@ -35,6 +37,7 @@ juce::File defaultPlugin()
 }
 
 constexpr double defaultTailSeconds = 6.0;
+constexpr auto tempos = velmora::Settings::tempoRange;
 constexpr double longestTailSeconds = 600.0;
 
 struct Options
@@ -44,6 +47,7 @@ struct Options
     juce::StringPairArray settings;
     juce::StringArray settingOrder;
     double tailSeconds = defaultTailSeconds;
+    std::optional<double> bpm;
     juce::String preset;
     bool listPresets = false;
     bool help = false;
@@ -54,7 +58,7 @@ juce::String usage (const juce::String& name)
 {
     const auto indent = juce::String::repeatedString (" ", name.length() + 7);
     return "usage: " + name + " --out out.wav [--in in.wav] [--plugin Velmora.vst3]\n"
-         + indent + "[--preset name|file.vstpreset] [--set id=value]... [--tail seconds]\n"
+         + indent + "[--preset name|file.vstpreset] [--set id=value]... [--tail seconds] [--bpm tempo]\n"
          + "       " + name + " --list-presets\n"
          + "       " + name + " --help\n"
          + "\n"
@@ -65,6 +69,9 @@ juce::String usage (const juce::String& name)
          + "  --set id=value   a parameter in plain units, choices by index; may repeat\n"
          + "  --tail seconds   how long to render after the input ends, 0 to " + juce::String (longestTailSeconds)
          + " (default " + juce::String (defaultTailSeconds) + ")\n"
+         + "  --bpm tempo      the host's tempo for a synced pre-delay, " + juce::String (tempos.min, 0) + " to "
+         + juce::String (tempos.max, 0) + " (default: none, read as "
+         + juce::String (velmora::Settings::fallbackTempoBpm, 0) + ")\n"
          + "  --list-presets   name the factory presets, each with its purpose\n"
          + "  -h, --help       print this and exit\n";
 }
@@ -83,6 +90,14 @@ bool isNumber (const juce::String& text)
     char* end = nullptr;
     const double value = std::strtod (start, &end);
     return end != start && *end == 0 && std::isfinite (value);
+}
+
+// A number from min to max, or the failure that `needs` describes.
+double numberWithin (const juce::String& value, double min, double max, const juce::String& needs)
+{
+    if (! isNumber (value) || value.getDoubleValue() < min || value.getDoubleValue() > max)
+        fail (needs + ", not '" + value + "'");
+    return value.getDoubleValue();
 }
 
 Options parseArguments (const juce::StringArray& args)
@@ -104,12 +119,11 @@ Options parseArguments (const juce::StringArray& args)
         else if (arg == "--plugin")
             options.plugin = juce::File::getCurrentWorkingDirectory().getChildFile (next());
         else if (arg == "--tail")
-        {
-            const auto value = next();
-            if (! isNumber (value) || value.getDoubleValue() < 0.0 || value.getDoubleValue() > longestTailSeconds)
-                fail ("--tail needs a number of seconds from 0 to " + juce::String (longestTailSeconds) + ", not '" + value + "'");
-            options.tailSeconds = value.getDoubleValue();
-        }
+            options.tailSeconds = numberWithin (next(), 0.0, longestTailSeconds,
+                                                "--tail needs a number of seconds from 0 to " + juce::String (longestTailSeconds));
+        else if (arg == "--bpm")
+            options.bpm = numberWithin (next(), tempos.min, tempos.max,
+                                        "--bpm needs a tempo from " + juce::String (tempos.min, 0) + " to " + juce::String (tempos.max, 0) + " bpm");
         else if (arg == "--set")
         {
             const auto pair = next();
@@ -226,6 +240,28 @@ void applySettings (juce::AudioPluginInstance& plugin, const Options& options)
     }
 }
 
+// The transport of the render: playing from the start at the given tempo, or with none.
+class RenderPlayHead : public juce::AudioPlayHead
+{
+public:
+    explicit RenderPlayHead (std::optional<double> tempo) : bpm (tempo) {}
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setIsPlaying (true);
+        info.setTimeInSamples (samples);
+        if (bpm)
+            info.setBpm (*bpm);
+        return info;
+    }
+
+    juce::int64 samples = 0;
+
+private:
+    const std::optional<double> bpm;
+};
+
 // The host's block size; the last block of a render may be shorter.
 constexpr int blockSize = 512;
 
@@ -247,7 +283,7 @@ std::unique_ptr<juce::AudioPluginInstance> loadPlugin (const juce::File& bundle,
 }
 
 // Runs the audio, then the tail in silence, through the plug-in in place.
-void process (juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>& audio, double rate, double tailSeconds)
+void process (juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>& audio, double rate, double tailSeconds, RenderPlayHead& head)
 {
     juce::AudioProcessor::BusesLayout stereo;
     stereo.inputBuses.add (juce::AudioChannelSet::stereo());
@@ -269,6 +305,7 @@ void process (juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>& audio
         block.setSize (2, n, false, false, true);
         for (int ch = 0; ch < 2; ++ch)
             block.copyFrom (ch, 0, audio, ch, start, n);
+        head.samples = start;
         plugin.processBlock (block, midi);
         for (int ch = 0; ch < 2; ++ch)
             audio.copyFrom (ch, start, block, ch, 0, n);
@@ -333,7 +370,10 @@ int render (const Options& options)
         applyPreset (*plugin, options.preset);
     applySettings (*plugin, options);
 
-    process (*plugin, audio, rate, options.tailSeconds);
+    RenderPlayHead head (options.bpm);
+    plugin->setPlayHead (&head);
+    process (*plugin, audio, rate, options.tailSeconds, head);
+    plugin->setPlayHead (nullptr);
     writeWav (audio, rate, options.output);
     std::cout << "wrote " << options.output.getFullPathName() << " (" << juce::String (audio.getNumSamples() / rate, 1) << " s)\n";
     return 0;

@@ -6,7 +6,9 @@
 // Writes velmora-editor.png (100 %), velmora-editor-75.png, velmora-editor-200.png,
 // the preset browser open at 100 % and 200 % (velmora-presets.png,
 // velmora-presets-200.png), searching (velmora-presets-search.png),
-// velmora-editor-frozen.png and velmora-editor-about.png.
+// velmora-editor-frozen.png, velmora-editor-about.png, and the pre-delay synced
+// to the host's tempo at 100 % and 200 % (velmora-editor-sync.png,
+// velmora-editor-sync-200.png) and without one (velmora-editor-sync-no-tempo.png).
 // Errors print one line and exit non-zero.
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -21,6 +23,7 @@
 
 #include <cmath>
 #include <iostream>
+#include <optional>
 
 namespace
 {
@@ -57,18 +60,34 @@ private:
     juce::Random noise { 11 };
 };
 
+// A host's transport at a tempo, or at none.
+struct DemoPlayHead : juce::AudioPlayHead
+{
+    std::optional<double> bpm;
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        if (bpm)
+            info.setBpm (*bpm);
+        return info;
+    }
+};
+
 struct Screenshotter
 {
     // Two example user presets in a folder of their own, so the pictures do not depend on this machine's.
     juce::TemporaryFile presetFolder;
     VelmoraProcessor processor { presetFolder.getFile() };
     std::unique_ptr<VelmoraEditor> editor;
+    DemoPlayHead playHead;
     DemoSignal signal;
     juce::File folder;
 
     explicit Screenshotter (juce::File outputFolder) : folder (std::move (outputFolder))
     {
         processor.accentHue.store (documentationHue);
+        processor.setPlayHead (&playHead);
         processor.setPlayConfigDetails (2, 2, sampleRate, blockSize);
         processor.prepareToPlay (sampleRate, blockSize);
         editor.reset (dynamic_cast<VelmoraEditor*> (processor.createEditorIfNeeded()));
@@ -173,6 +192,31 @@ struct Screenshotter
         std::cout << file.getFullPathName() << "  " << image.getWidth() << " x " << image.getHeight() << "\n";
     }
 
+    // SYNC on, 1/8 D: at the host's 96 bpm at 200 % and 100 %, then without a tempo.
+    void writeSynced()
+    {
+        auto set = [this] (Parameters::Handle handle, float plain)
+        {
+            auto& p = Parameters::in (processor.apvts, handle);
+            p.setValueNotifyingHost (p.convertTo0to1 (plain));
+        };
+        set (Parameters::Handle::preDelaySync, 1.0f);
+        set (Parameters::Handle::preDelayNote, (float) velmora::NoteValue::eighthDotted);
+        playHead.bpm = 96.0;
+        play (0.5);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+        write ("velmora-editor-sync-200.png");
+        resize (VelmoraEditor::designWidth, VelmoraEditor::designHeight);
+        write ("velmora-editor-sync.png");
+        playHead.bpm = std::nullopt;
+        play (0.5);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+        write ("velmora-editor-sync-no-tempo.png");
+        set (Parameters::Handle::preDelaySync, 0.0f);
+        set (Parameters::Handle::preDelayNote, (float) velmora::NoteValue::sixteenth);
+        resize (VelmoraEditor::maximumWidth, VelmoraEditor::maximumHeight);
+    }
+
     void run()
     {
         play (4.0);
@@ -183,6 +227,7 @@ struct Screenshotter
 
         resize (VelmoraEditor::maximumWidth, VelmoraEditor::maximumHeight);
         write ("velmora-editor-200.png");
+        writeSynced();
 
         for (const auto* name : { "Choir Wash", "Frozen Strings" })
             processor.presets.saveAs (name, true);
