@@ -25,9 +25,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(ENV{PKG_CONFIG_LIBDIR} "${VELMORA_WINDOWS_DEPS}/lib/pkgconfig")
 set(ENV{PKG_CONFIG_PATH} "")
 
-# Tests, and the programs the build itself runs, run under Wine
-# (scripts/build-cross.sh gives it a prefix in the build folder).
-set(CMAKE_CROSSCOMPILING_EMULATOR wine)
+# Tests, and the programs the build itself runs, run under Wine, in a Wine
+# prefix (its own C: drive and user folders) inside the build folder, without
+# Wine's offers to install Mono and Gecko, which nothing here needs.
+set(CMAKE_CROSSCOMPILING_EMULATOR env "WINEPREFIX=${CMAKE_BINARY_DIR}/wine" WINEDEBUG=-all
+    "WINEDLLOVERRIDES=mscoree,mshtml=" wine)
 
 # JUCE's modules are sources, but its CMake package comes with juceaide, which
 # the build runs: take the build machine's.
