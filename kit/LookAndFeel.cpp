@@ -319,7 +319,7 @@ void LookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert, con
         const auto mark = type == juce::MessageBoxIconType::WarningIcon ? '!' : type == juce::MessageBoxIconType::InfoIcon ? 'i' : '?';
         const auto glyphArea = type == juce::MessageBoxIconType::WarningIcon ? area.withTrimmedTop (0.3f * area.getHeight()) : area;
         juce::GlyphArrangement glyph;
-        glyph.addFittedText (Fonts::regular (0.6f * area.getHeight()).boldened(), juce::String::charToString (mark),
+        glyph.addFittedText (Fonts::regular (0.6f * area.getHeight()).boldened(), juce::String::charToString ((juce::juce_wchar) mark),
                              glyphArea.getX(), glyphArea.getY(), glyphArea.getWidth(), glyphArea.getHeight(), juce::Justification::centred, 1);
         glyph.createPath (icon);
         icon.setUsingNonZeroWinding (false);

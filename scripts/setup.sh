@@ -2,7 +2,8 @@
 # Installs every Debian package the build, the tests, the tools and the
 # benchmarks need, and on a machine that is not arm64 the arm64 cross build's
 # (scripts/setup-arm64.sh, which adds the arm64 architecture to dpkg and can
-# upgrade the system's libc6 to match libc6:arm64). Idempotent; run as root (or
+# upgrade the system's libc6 to match libc6:arm64), and on amd64 the Windows
+# cross build's (scripts/setup-windows.sh). Idempotent; run as root (or
 # through sudo) on Debian 12. Nothing else changes the system: the tests
 # install nothing.
 set -euo pipefail
@@ -41,4 +42,7 @@ fi
 
 if [ "$(dpkg --print-architecture)" != arm64 ]; then
     "$(dirname "$0")/setup-arm64.sh"
+fi
+if [ "$(dpkg --print-architecture)" = amd64 ]; then
+    "$(dirname "$0")/setup-windows.sh"
 fi

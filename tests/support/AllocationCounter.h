@@ -5,9 +5,12 @@
 // interposed libc entry points, so they also see what JUCE, the standard
 // library and a dlopen'ed plug-in binary do on this thread.
 // The watch needs its own libc interposers, which cannot run beside the
-// sanitizers' runtime: there, the tests that rely on it are skipped.
-#ifdef VELMORA_SANITIZE
+// sanitizers' runtime, nor on Windows, whose C runtime is a DLL a program
+// cannot interpose: there, the tests that rely on it are skipped.
+#if defined(VELMORA_SANITIZE)
     #define VELMORA_REQUIRE_REALTIME_WATCH() GTEST_SKIP() << "the realtime watch counts nothing under the sanitizers"
+#elif defined(_WIN32)
+    #define VELMORA_REQUIRE_REALTIME_WATCH() GTEST_SKIP() << "the realtime watch counts nothing on Windows: it interposes glibc's entry points, and msvcrt's cannot be"
 #else
     #define VELMORA_REQUIRE_REALTIME_WATCH() static_cast<void> (0)
 #endif

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "hosting/Vst3Path.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
@@ -13,7 +15,7 @@ struct Vst3Bundle
     static constexpr const char* environmentVariable = "VELMORA_VST3_BUNDLE";
     static constexpr const char* builtPath = VELMORA_VST3_BUNDLE;
 
-    static juce::String identifier (Format&, const juce::File& bundle) { return bundle.getFullPathName(); }
+    static juce::String identifier (Format&, const juce::File& bundle) { return vst3PathToOpen (bundle); }
 };
 
 // The LV2 plug-in is identified by its URI, after JUCE's hosting has read the

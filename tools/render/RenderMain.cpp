@@ -11,6 +11,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "hosting/Vst3Path.h"
 #include "hosting/VstPresetLoader.h"
 #include "presets/FactoryPresets.h"
 #include "presets/PresetFiles.h"
@@ -271,7 +272,7 @@ std::unique_ptr<juce::AudioPluginInstance> loadPlugin (const juce::File& bundle,
         fail ("plug-in not found: " + bundle.getFullPathName());
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile (types, bundle.getFullPathName());
+    format.findAllTypesForFile (types, velmora::vst3PathToOpen (bundle));
     if (types.isEmpty())
         fail ("not a loadable VST3 plug-in: " + bundle.getFullPathName());
 
