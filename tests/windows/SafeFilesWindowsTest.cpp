@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <string>
 
-// The preset folder's Win32 file operations (presets/SafeFilesWindows.cpp):
+// The preset folder's Win32 file operations (presets/windows/SafeFiles.cpp):
 // what they share with Linux's, and the names Windows gives a meaning of its own.
 namespace SafeFiles = velmora::SafeFiles;
 
@@ -30,7 +30,7 @@ TEST (SafeFilesWindows, WritesReadsAndListsANonAsciiName)
     const std::string name = "Gr\xc3\xb6\xc3\x9f" "e \xe2\x80\x93 \xe9\x9f\xb3.vstpreset";
     ASSERT_TRUE (write (folder, name, "hall"));
     const auto read = SafeFiles::readRegularFile (SafeFiles::join (folder, name), 100);
-    EXPECT_TRUE (read.problem.isEmpty()) << read.problem;
+    EXPECT_TRUE (read.status.wasOk()) << read.status.message;
     EXPECT_EQ (read.bytes.toString(), "hall");
     const auto names = SafeFiles::entryNames (folder);
     EXPECT_EQ (names, std::vector<std::string> { name });
@@ -57,7 +57,7 @@ TEST (SafeFilesWindows, ReadsNoMoreThanTheCap)
     velmora::test::TemporaryFolder temp;
     const auto folder = folderOf (temp);
     ASSERT_TRUE (write (folder, "big.vstpreset", std::string (5000, 'x')));
-    EXPECT_EQ (SafeFiles::readRegularFile (SafeFiles::join (folder, "big.vstpreset"), 4999).problem, "the file is too large");
+    EXPECT_EQ (SafeFiles::readRegularFile (SafeFiles::join (folder, "big.vstpreset"), 4999).status.message, "the file is too large");
     EXPECT_EQ (SafeFiles::readRegularFile (SafeFiles::join (folder, "big.vstpreset"), 5000).bytes.getSize(), 5000u);
 }
 
@@ -65,17 +65,17 @@ TEST (SafeFilesWindows, TellsWhyAPathIsNoFile)
 {
     velmora::test::TemporaryFolder temp;
     const auto folder = folderOf (temp);
-    EXPECT_EQ (SafeFiles::readRegularFile (SafeFiles::join (folder, "none.vstpreset"), 100).problem, "the file is missing");
-    EXPECT_EQ (SafeFiles::readRegularFile (folder, 100).problem, "it is a folder, not a file");
+    EXPECT_EQ (SafeFiles::readRegularFile (SafeFiles::join (folder, "none.vstpreset"), 100).status.message, "the file is missing");
+    EXPECT_EQ (SafeFiles::readRegularFile (folder, 100).status.message, "it is a folder, not a file");
     EXPECT_TRUE (SafeFiles::isDirectory (folder));
     for (const auto* device : { "CON", "nul.vstpreset", "Com1.txt", "LPT9", "aux .vstpreset" })
-        EXPECT_TRUE (SafeFiles::readRegularFile (SafeFiles::join (folder, device), 100).problem.contains ("keeps for a device")) << device;
-    EXPECT_TRUE (SafeFiles::readRegularFile (SafeFiles::join (folder, "COM10"), 100).problem.contains ("missing"));
-    EXPECT_TRUE (SafeFiles::readRegularFile (SafeFiles::join (folder, "a.vstpreset:stream"), 100).problem.contains ("colon"));
-    EXPECT_TRUE (SafeFiles::readRegularFile (SafeFiles::join (folder, "a.vstpreset."), 100).problem.contains ("dot or a space"));
-    EXPECT_TRUE (SafeFiles::readRegularFile (SafeFiles::join (folder, "a.vstpreset "), 100).problem.contains ("dot or a space"));
-    EXPECT_TRUE (SafeFiles::readRegularFile (SafeFiles::join (folder, std::string (300, 'a')), 100).problem.contains ("longer"));
-    EXPECT_TRUE (SafeFiles::readRegularFile ("\\\\.\\pipe\\velmora", 100).problem.contains ("device namespace"));
+        EXPECT_TRUE (SafeFiles::readRegularFile (SafeFiles::join (folder, device), 100).status.message.contains ("keeps for a device")) << device;
+    EXPECT_TRUE (SafeFiles::readRegularFile (SafeFiles::join (folder, "COM10"), 100).status.message.contains ("missing"));
+    EXPECT_TRUE (SafeFiles::readRegularFile (SafeFiles::join (folder, "a.vstpreset:stream"), 100).status.message.contains ("colon"));
+    EXPECT_TRUE (SafeFiles::readRegularFile (SafeFiles::join (folder, "a.vstpreset."), 100).status.message.contains ("dot or a space"));
+    EXPECT_TRUE (SafeFiles::readRegularFile (SafeFiles::join (folder, "a.vstpreset "), 100).status.message.contains ("dot or a space"));
+    EXPECT_TRUE (SafeFiles::readRegularFile (SafeFiles::join (folder, std::string (300, 'a')), 100).status.message.contains ("longer"));
+    EXPECT_TRUE (SafeFiles::readRegularFile ("\\\\.\\pipe\\velmora", 100).status.message.contains ("device namespace"));
 }
 
 TEST (SafeFilesWindows, RefusesToWriteRenameOrRemoveNamesWindowsKeeps)

@@ -1,7 +1,7 @@
 // The preset folder's file operations with Win32 calls, for the Windows build
-// (presets/SafeFiles.cpp has the POSIX ones). Names Windows gives a meaning of
-// its own (devices, streams, dropped trailing dots) are refused.
-#include "presets/SafeFiles.h"
+// (presets/posix/SafeFiles.cpp has the POSIX ones). Names Windows gives a
+// meaning of its own (devices, streams, dropped trailing dots) are refused.
+#include "presets/SafeFilesShared.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
     #define WIN32_LEAN_AND_MEAN
@@ -20,16 +20,12 @@ namespace velmora::SafeFiles
 {
 namespace
 {
-// Never a preset: catalogs skip these names, and stale ones are removed.
-const std::string temporaryPrefix = ".velmora-";
-const std::string temporarySuffix = ".tmp";
-// No write takes this long (in FILETIME's 100 ns units): an older temporary file was left by one that was interrupted.
-constexpr ULONGLONG staleTicks = 60ull * 10000000ull;
+using namespace shared;
+
+// The stale age in FILETIME's 100 ns units.
+constexpr ULONGLONG staleTicks = (ULONGLONG) staleSeconds * 10000000ull;
 // Win32's MAX_PATH, its terminating null included.
 constexpr size_t longestPath = MAX_PATH - 1;
-
-constexpr const char* tooLarge = "the file is too large";
-constexpr const char* unreadable = "the file cannot be read";
 
 struct Handle
 {
@@ -45,13 +41,6 @@ struct Handle
 
     const HANDLE handle;
 };
-
-Read refused (const juce::String& problem)
-{
-    Read read;
-    read.problem = problem;
-    return read;
-}
 
 // Empty when the conversion fails: no file has an empty name.
 std::wstring toWide (const std::string& utf8)
@@ -334,12 +323,6 @@ bool removeDurably (const std::string& folder, const std::string& name)
 {
     const auto path = pathIn (folder, name);
     return ! path.empty() && ::DeleteFileW (path.c_str());
-}
-
-bool isTemporaryName (const std::string& name)
-{
-    return name.size() > temporaryPrefix.size() + temporarySuffix.size() && name.compare (0, temporaryPrefix.size(), temporaryPrefix) == 0
-           && name.compare (name.size() - temporarySuffix.size(), temporarySuffix.size(), temporarySuffix) == 0;
 }
 
 void removeStaleTemporaries (const std::string& folder)
