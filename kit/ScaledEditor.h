@@ -46,6 +46,7 @@ public:
 
         panel.onResetSize = [this] { resetSize(); };
         addChildComponent (badge);
+        setUpKeyboard();
 
         setSize (designWidth, designHeight);
         showScale (chooseScale ({ std::nullopt, sizeMemory.recall ? sizeMemory.recall() : std::nullopt, desktopScale() }));
@@ -103,6 +104,28 @@ public:
         });
     }
 
+    // Tab and Shift+Tab move through the panel's controls and show the focus
+    // ring; Space presses the focused button. A click hides the ring again.
+    bool keyPressed (const juce::KeyPress& key) override
+    {
+        if (key.isKeyCode (juce::KeyPress::tabKey) && ! key.getModifiers().isCommandDown())
+        {
+            showFocusRings (true);
+            moveFocus (! key.getModifiers().isShiftDown());
+            return true;
+        }
+        auto* button = dynamic_cast<juce::Button*> (getCurrentlyFocusedComponent());
+        if (button == nullptr || ! isParentOf (button) || ! key.isKeyCode (juce::KeyPress::spaceKey))
+            return false;
+        button->triggerClick();
+        return true;
+    }
+
+    void mouseDown (const juce::MouseEvent&) override
+    {
+        showFocusRings (false);
+    }
+
     Panel& getPanel() noexcept { return panel; }
     SizeBadge& getBadge() noexcept { return badge; }
 
@@ -135,6 +158,46 @@ private:
         const juce::ScopedValueSetter<bool> showing (showingScale, true);
         setSize (target.getWidth(), target.getHeight());
         return true;
+    }
+
+    // The editor takes the keys the host hands it; Tab cycles within the panel.
+    void setUpKeyboard()
+    {
+        setWantsKeyboardFocus (true);
+        panel.setFocusContainerType (juce::Component::FocusContainerType::keyboardFocusContainer);
+        addMouseListener (this, true);
+        ringFocusableControls (panel);
+    }
+
+    static void ringFocusableControls (juce::Component& parent)
+    {
+        for (auto* child : parent.getChildren())
+        {
+            if (child->getWantsKeyboardFocus())
+                child->setHasFocusOutline (true);
+            ringFocusableControls (*child);
+        }
+    }
+
+    void moveFocus (bool forward)
+    {
+        auto* focused = getCurrentlyFocusedComponent();
+        if (focused != nullptr && panel.isParentOf (focused))
+        {
+            focused->moveKeyboardFocusToSibling (forward);
+            return;
+        }
+        const auto controls = panel.createKeyboardFocusTraverser()->getAllComponents (&panel);
+        if (! controls.empty())
+            (forward ? controls.front() : controls.back())->grabKeyboardFocus();
+    }
+
+    void showFocusRings (bool shown)
+    {
+        if (lookAndFeel.focusRingsShown == shown)
+            return;
+        lookAndFeel.focusRingsShown = shown;
+        repaint();
     }
 
     void resetSize()
