@@ -81,6 +81,9 @@ PresetBrowser::PresetBrowser (velmora::PresetManager& manager, PresetActions& pr
     : presets (manager), actions (presetActions), search (std::make_unique<SearchField> (*this))
 {
     setComponentID ("presetBrowser");
+    // Tab stays among the browser's own controls while it is open.
+    setFocusContainerType (juce::Component::FocusContainerType::keyboardFocusContainer);
+    setTitle ("Presets");
     search->onTextChange = [this] { rebuild(); };
     addAndMakeVisible (*search);
 
@@ -232,6 +235,12 @@ int PresetBrowser::selectedRow() const
 {
     const auto row = list.getSelectedRow();
     return row >= 0 && row < (int) shown.size() && shown[(size_t) row].kind == Row::Kind::preset ? row : -1;
+}
+
+// What assistive technology reads for a row: the text drawn.
+juce::String PresetBrowser::getNameForRow (int row)
+{
+    return rowText (row);
 }
 
 juce::String PresetBrowser::rowText (int row) const

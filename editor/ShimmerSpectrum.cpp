@@ -2,6 +2,7 @@
 
 #include "engine/Settings.h"
 #include "kit/Fonts.h"
+#include "kit/KeyboardAccess.h"
 #include "kit/LookAndFeel.h"
 #include "kit/Palette.h"
 #include "processor/VelmoraProcessor.h"
@@ -116,6 +117,42 @@ void paintLevelGrid (juce::Graphics& g, float width, float height, juce::Colour 
 }
 } // namespace
 
+// A handle's place for the keyboard: its dot, which the focus ring circles. It
+// takes no clicks: the display's own mouse handling stays as it is.
+class ShimmerSpectrum::HandleControl : public juce::Component
+{
+public:
+    HandleControl (ShimmerSpectrum& s, int h) : spectrum (s), handle (h)
+    {
+        setInterceptsMouseClicks (false, false);
+        setWantsKeyboardFocus (true);
+        setHasFocusOutline (true);
+        setExplicitFocusOrder (handle + 1);
+        setTitle (spectrum.handleParameter (handle).getName (100));
+    }
+
+    bool keyPressed (const juce::KeyPress& key) override
+    {
+        auto& parameter = spectrum.handleParameter (handle);
+        const auto position = vantel::KeySteps::moved (key, parameter.getValue(), parameter.getDefaultValue());
+        if (! position)
+            return false;
+        parameter.beginChangeGesture();
+        spectrum.setHandle (handle, parameter.convertFrom0to1 ((float) *position));
+        parameter.endChangeGesture();
+        return true;
+    }
+
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override
+    {
+        return vantel::parameterSliderAccessibility (*this, spectrum.handleParameter (handle));
+    }
+
+private:
+    ShimmerSpectrum& spectrum;
+    const int handle;
+};
+
 ShimmerSpectrum::ShimmerSpectrum (VelmoraProcessor& p)
     : processor (p),
       lowCutParameter (&Parameters::in (p.apvts, Parameters::Handle::lowCut)),
@@ -123,6 +160,12 @@ ShimmerSpectrum::ShimmerSpectrum (VelmoraProcessor& p)
 {
     for (auto& fade : handleFades)
         fade.onChange = [this] { repaint(); };
+
+    for (int handle = 0; handle < 2; ++handle)
+    {
+        handleControls[(size_t) handle] = std::make_unique<HandleControl> (*this, handle);
+        addAndMakeVisible (*handleControls[(size_t) handle]);
+    }
 
     processor.setAnalyserActive (true);
     startTimerHz (30);
@@ -161,8 +204,19 @@ ShimmerSpectrum::HandleDistances ShimmerSpectrum::distancesAt (float x) const
              std::abs (x - xOfFrequency (plainValue (*highCutParameter), width)) };
 }
 
+juce::Component& ShimmerSpectrum::handleControl (int handle) const
+{
+    return *handleControls[(size_t) juce::jlimit (0, 1, handle)];
+}
+
+void ShimmerSpectrum::resized()
+{
+    placeHandleControls();
+}
+
 void ShimmerSpectrum::timerCallback()
 {
+    placeHandleControls();
     const auto& taps = processor.spectrumTaps();
     inputAnalyser.update (taps.input);
     tailAnalyser.update (taps.tail);
@@ -239,6 +293,14 @@ ShimmerSpectrum::HandlePlaces ShimmerSpectrum::handlePlaces (float width, float 
     const auto xL = lowCutShown < lowestHz ? plotLeft : xOfFrequency (juce::jmin (lowCutShown, highestHz), width);
     const auto xH = highCut < lowestHz ? plotLeft : xOfFrequency (juce::jmin (highCut, highestHz), width);
     return { lowCutShown, highCut, xL, xH, plotTop + height * 0.5f };
+}
+
+void ShimmerSpectrum::placeHandleControls()
+{
+    const auto places = handlePlaces (plotWidth ((float) getWidth()), plotHeight ((float) getHeight()));
+    const auto size = 2.0f * handleDotSize;
+    for (const auto& [handle, x] : { std::pair { 0, places.xL }, std::pair { 1, places.xH } })
+        handleControls[(size_t) handle]->setBounds (juce::Rectangle<float> (size, size).withCentre ({ x, places.y }).toNearestInt());
 }
 
 void ShimmerSpectrum::paint (juce::Graphics& g)
@@ -352,9 +414,14 @@ void ShimmerSpectrum::mouseDrag (const juce::MouseEvent& e)
     if (draggedHandle < 0)
         return;
 
-    auto& dragged = handleParameter (draggedHandle);
-    auto& other = handleParameter (1 - draggedHandle);
-    setPlainValue (dragged, frequencyOfX (e.position.x, plotWidth ((float) getWidth())));
+    setHandle (draggedHandle, frequencyOfX (e.position.x, plotWidth ((float) getWidth())));
+}
+
+// The other handle keeps the gap, pushed in a gesture of its own.
+void ShimmerSpectrum::setHandle (int handle, float hz)
+{
+    auto& other = handleParameter (1 - handle);
+    setPlainValue (handleParameter (handle), hz);
 
     const auto lowCut = plainValue (*lowCutParameter);
     const auto highCut = plainValue (*highCutParameter);
@@ -364,7 +431,7 @@ void ShimmerSpectrum::mouseDrag (const juce::MouseEvent& e)
         return;
 
     other.beginChangeGesture();
-    setPlainValue (other, draggedHandle == 0 ? lowCut + minimumGapHz : highCut - minimumGapHz);
+    setPlainValue (other, handle == 0 ? lowCut + minimumGapHz : highCut - minimumGapHz);
     other.endChangeGesture();
 }
 

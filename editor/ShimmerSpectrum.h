@@ -4,6 +4,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <memory>
 
 #include "kit/HoverFade.h"
 #include "kit/SpectrumAnalyser.h"
@@ -27,13 +28,18 @@ public:
     void mouseUp (const juce::MouseEvent&) override;
     void mouseDoubleClick (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
+    void resized() override;
 
     void timerCallback() override;
+
+    // The focusable stand-in for one cut handle (0: Low Cut, 1: High Cut), for the keyboard and assistive technology.
+    juce::Component& handleControl (int handle) const;
 
     // The closed shape under one analyser's curve across the plot rectangle.
     juce::Path makeSpectrumPath (const vantel::SpectrumAnalyser&, juce::Rectangle<float> plot, double sampleRate) const;
 
 private:
+    class HandleControl;
     struct HandleDistances;
     HandleDistances distancesAt (float x) const;
     struct HandlePlaces;
@@ -41,6 +47,8 @@ private:
     void paintCurves (juce::Graphics&, juce::Rectangle<float> plot, double sampleRate, juce::Colour accent, const HandlePlaces&) const;
     void paintHandles (juce::Graphics&, juce::Colour accent, const HandlePlaces&) const;
     juce::RangedAudioParameter& handleParameter (int handle) const; // 0: low cut, 1: high cut
+    void setHandle (int handle, float hz);
+    void placeHandleControls();
 
     VelmoraProcessor& processor;
     juce::RangedAudioParameter* lowCutParameter;
@@ -48,6 +56,7 @@ private:
     std::array<vantel::HoverFade, 2> handleFades;
     vantel::SpectrumAnalyser inputAnalyser, tailAnalyser, frozenAnalyser;
     int draggedHandle = -1;
+    std::array<std::unique_ptr<HandleControl>, 2> handleControls;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ShimmerSpectrum)
 };

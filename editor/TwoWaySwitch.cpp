@@ -1,6 +1,7 @@
 #include "editor/TwoWaySwitch.h"
 
 #include "kit/Fonts.h"
+#include "kit/KeyboardAccess.h"
 #include "kit/LookAndFeel.h"
 #include "kit/Palette.h"
 #include "parameters/ParameterTable.h"
@@ -19,8 +20,9 @@ velmora::Range rangeOf (const juce::RangedAudioParameter& parameter)
 }
 } // namespace
 
-TwoWaySwitch::TwoWaySwitch (juce::RangedAudioParameter& parameter, juce::String left, juce::String right)
-    : leftText (std::move (left)),
+TwoWaySwitch::TwoWaySwitch (juce::RangedAudioParameter& p, juce::String left, juce::String right)
+    : parameter (p),
+      leftText (std::move (left)),
       rightText (std::move (right)),
       leftTextWidth (vantel::Fonts::glyphWidth (getLabelFont(), leftText)),
       rightTextWidth (vantel::Fonts::glyphWidth (getLabelFont(), rightText)),
@@ -28,6 +30,9 @@ TwoWaySwitch::TwoWaySwitch (juce::RangedAudioParameter& parameter, juce::String 
 {
     fade.onChange = [this] { repaint(); };
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    setWantsKeyboardFocus (true);
+    setHasFocusOutline (true);
+    setTitle (parameter.getName (100));
 
     attachment.sendInitialUpdate();
     // A new switch shows its position at once instead of sliding into it.
@@ -96,8 +101,30 @@ void TwoWaySwitch::mouseUp (const juce::MouseEvent& e)
                       : x > trackX + trackWidth + hitMargin ? 1
                                                               : 1 - index;
 
+    choose (choice);
+}
+
+void TwoWaySwitch::choose (int choice)
+{
     if (choice != index)
         attachment.setValueAsCompleteGesture ((float) choice);
+}
+
+bool TwoWaySwitch::keyPressed (const juce::KeyPress& key)
+{
+    if (vantel::isPress (key))
+        choose (1 - index);
+    else if (key == juce::KeyPress::leftKey || key == juce::KeyPress::rightKey)
+        choose (key == juce::KeyPress::leftKey ? 0 : 1);
+    else
+        return false;
+    return true;
+}
+
+std::unique_ptr<juce::AccessibilityHandler> TwoWaySwitch::createAccessibilityHandler()
+{
+    return vantel::pressableAccessibility (*this, juce::AccessibilityRole::toggleButton, [this] { choose (1 - index); },
+                                           [this] { return parameter.getCurrentValueAsText(); });
 }
 
 juce::String TwoWaySwitch::getTooltip()

@@ -38,7 +38,10 @@ public:
     void mouseEnter (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
+    // Space and Return flip it; Left and Right pick a side.
+    bool keyPressed (const juce::KeyPress&) override;
     void paint (juce::Graphics&) override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     juce::String getTooltip() override;
 
@@ -46,7 +49,9 @@ public:
 
 private:
     void choiceChanged (int choice);
+    void choose (int choice);
 
+    juce::RangedAudioParameter& parameter;
     juce::String leftText, rightText;
     float leftTextWidth, rightTextWidth; // measured once: texts and font never change
     juce::ParameterAttachment attachment;

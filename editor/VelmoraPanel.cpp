@@ -93,6 +93,7 @@ VelmoraPanel::VelmoraPanel (VelmoraProcessor& p)
     setUpSync();
     setComponentIDs();
     setUpLogoAndButtons();
+    setUpKeyboardAccess();
 
     for (auto* child : std::initializer_list<juce::Component*> { &logo, &infoButton, &spectrum, &pitchBox, &shifterSwitch,
                                                                  &freezeButton, &unfreezeButton, &freezeModeSwitch, &clearButton, &presetBar, &syncButton })
@@ -204,9 +205,39 @@ void VelmoraPanel::setUpLogoAndButtons()
     clearButton.setMouseCursor (juce::MouseCursor::PointingHandCursor);
 }
 
+// The controls in reading order, for Tab, with the name each gives assistive technology.
+void VelmoraPanel::setUpKeyboardAccess()
+{
+    const auto name = [this] (Parameters::Handle handle) { return Parameters::in (processor.apvts, handle).getName (100); };
+    const auto knob = [this] (Parameters::Handle handle) -> juce::Component*
+    {
+        for (size_t i = 0; i < numKnobs; ++i)
+            if (panelKnobs[i].parameter == handle)
+                return &knobs[i];
+        return nullptr;
+    };
+    using H = Parameters::Handle;
+    const std::pair<juce::Component*, juce::String> order[] = {
+        { &presetBar, {} }, { &infoButton, {} },
+        { &freezeButton, name (H::freeze) }, { &unfreezeButton, "Unfreeze" }, { &freezeModeSwitch, {} }, { &clearButton, "Clear" },
+        { &spectrum, {} },
+        { knob (H::preDelay), {} }, { knob (H::size), {} }, { knob (H::decay), {} }, { knob (H::damping), {} }, { knob (H::modulation), {} },
+        { &pitchBox, name (H::pitch) }, { &shifterSwitch, {} }, { knob (H::bloom), {} }, { knob (H::shimmer), {} },
+        { knob (H::duck), {} }, { knob (H::width), {} }, { knob (H::mix), {} }, { knob (H::output), {} },
+    };
+    int position = 0;
+    for (const auto& [control, title] : order)
+    {
+        control->setExplicitFocusOrder (++position);
+        if (title.isNotEmpty())
+            control->setTitle (title);
+    }
+}
+
 void VelmoraPanel::setUpKnob (vantel::Knob& knob, const KnobPlace& place)
 {
     knob.setComponentID (juce::String (Parameters::entry (place.parameter).id) + "Knob");
+    knob.setTitle (Parameters::entry (place.parameter).name);
     if (place.bipolar)
         knob.getProperties().set ("bipolar", true);
 

@@ -13,6 +13,7 @@
 #include "editor/TriggerPress.h"
 #include "editor/TwoWaySwitch.h"
 #include "kit/AboutPanel.h"
+#include "kit/ChoiceBox.h"
 #include "kit/InfoButton.h"
 #include "kit/Knob.h"
 #include "kit/Logo.h"
@@ -46,6 +47,7 @@ private:
     void setUpPitchBox();
     void setComponentIDs();
     void setUpLogoAndButtons();
+    void setUpKeyboardAccess();
     void layOutHeader (juce::Rectangle<int> header);
     void layOutLegendButtons();
     void placeKnobs();
@@ -64,7 +66,7 @@ private:
     vantel::InfoButton infoButton;
     PresetBar presetBar;
     ShimmerSpectrum spectrum;
-    juce::ComboBox pitchBox;
+    vantel::ChoiceBox pitchBox;
     std::unique_ptr<juce::ParameterAttachment> pitchAttachment;
     TwoWaySwitch shifterSwitch;
     juce::TextButton freezeButton { "FREEZE" };

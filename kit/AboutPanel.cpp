@@ -25,6 +25,8 @@ AboutPanel::AboutPanel (Info infoToShow)
       webLink (info.url)
 {
     setWantsKeyboardFocus (true);
+    // Tab stays on the page while it is open.
+    setFocusContainerType (juce::Component::FocusContainerType::keyboardFocusContainer);
     setVisible (false);
 
     addAndMakeVisible (logo);

@@ -1,6 +1,7 @@
 #include "kit/InfoButton.h"
 
 #include "kit/Fonts.h"
+#include "kit/KeyboardAccess.h"
 #include "kit/LookAndFeel.h"
 #include "kit/Palette.h"
 
@@ -11,6 +12,8 @@ InfoButton::InfoButton()
     fade.onChange = [this] { repaint(); };
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
     setTitle ("About");
+    setWantsKeyboardFocus (true);
+    setHasFocusOutline (true);
 }
 
 InfoButton::~InfoButton() = default;
@@ -29,6 +32,22 @@ void InfoButton::mouseUp (const juce::MouseEvent& e)
 {
     if (getLocalBounds().contains (e.getPosition()) && onClick)
         onClick();
+}
+
+bool InfoButton::keyPressed (const juce::KeyPress& key)
+{
+    if (! isPress (key) || ! onClick)
+        return false;
+    onClick();
+    return true;
+}
+
+std::unique_ptr<juce::AccessibilityHandler> InfoButton::createAccessibilityHandler()
+{
+    return pressableAccessibility (*this, juce::AccessibilityRole::button, [this] {
+        if (onClick)
+            onClick();
+    });
 }
 
 void InfoButton::paint (juce::Graphics& g)

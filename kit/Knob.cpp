@@ -1,5 +1,6 @@
 #include "kit/Knob.h"
 
+#include "kit/KeyboardAccess.h"
 #include "kit/Palette.h"
 
 #include <algorithm>
@@ -13,6 +14,10 @@ Knob::Knob()
     setColour (juce::Slider::textBoxBackgroundColourId, juce::Colours::transparentBlack);
     setColour (juce::Slider::textBoxTextColourId, Palette::strong);
     fade.onChange = [this] { repaint(); };
+    setWantsKeyboardFocus (true);
+    setHasFocusOutline (true);
+    // Tab passes over the value box: the knob itself takes the keys.
+    setFocusContainerType (juce::Component::FocusContainerType::keyboardFocusContainer);
 }
 
 Knob::~Knob() = default;
@@ -40,5 +45,16 @@ void Knob::mouseUp (const juce::MouseEvent& e)
 
     // Over the knob itself, not its value box: a drag that ends outside fades out now.
     fade.setHovered (reallyContains (e.position, false));
+}
+bool Knob::keyPressed (const juce::KeyPress& key)
+{
+    const auto home = isDoubleClickReturnEnabled() ? getDoubleClickReturnValue() : getValue();
+    const auto position = KeySteps::moved (key, valueToProportionOfLength (getValue()), valueToProportionOfLength (home));
+    if (! position || ! isEnabled())
+        return false;
+
+    const ScopedDragNotification gesture (*this);
+    setValue (proportionOfLengthToValue (*position), juce::sendNotificationSync);
+    return true;
 }
 } // namespace vantel

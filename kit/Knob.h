@@ -19,6 +19,8 @@ public:
     void mouseEnter (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
+    // The keys of vantel::KeySteps, each change one gesture the host sees.
+    bool keyPressed (const juce::KeyPress&) override;
 
     HoverFade fade { 0.2 };
 

@@ -331,4 +331,40 @@ void LookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert, con
     g.setColour (alert.findColour (juce::AlertWindow::textColourId));
     textLayout.draw (g, { textLeft, 30.0f, bounds.getWidth() - textLeft, bounds.getHeight() - (float) getAlertWindowButtonHeight() - 20.0f });
 }
+namespace
+{
+// Three pixels outside the control, in window pixels at every zoom.
+constexpr int focusRingGap = 3;
+
+class FocusRing : public juce::FocusOutline::OutlineWindowProperties
+{
+public:
+    explicit FocusRing (const LookAndFeel& l) : lookAndFeel (l) {}
+
+    juce::Rectangle<int> getOutlineBounds (juce::Component& target) override
+    {
+        return target.getScreenBounds().expanded (focusRingGap);
+    }
+
+    void drawOutline (juce::Graphics& g, int width, int height) override
+    {
+        if (lookAndFeel.focusRingsShown)
+            LookAndFeel::drawFocusRing (g, { (float) width, (float) height }, lookAndFeel.getAccentColour());
+    }
+
+private:
+    const LookAndFeel& lookAndFeel;
+};
+} // namespace
+
+std::unique_ptr<juce::FocusOutline> LookAndFeel::createFocusOutlineForComponent (juce::Component&)
+{
+    return std::make_unique<juce::FocusOutline> (std::make_unique<FocusRing> (*this));
+}
+
+void LookAndFeel::drawFocusRing (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour accent)
+{
+    g.setColour (accent);
+    g.drawRoundedRectangle (area.reduced (1.0f), 4.0f, 1.5f);
+}
 } // namespace vantel

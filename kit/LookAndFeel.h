@@ -48,6 +48,12 @@ public:
     static juce::Rectangle<float> alertIconArea (const juce::AlertWindow&);
     juce::Colour alertIconColour (juce::MessageBoxIconType) const;
 
+    // The focus ring around the control with the keyboard focus, drawn only
+    // while focusRingsShown: after the keyboard moved the focus, not after a click.
+    std::unique_ptr<juce::FocusOutline> createFocusOutlineForComponent (juce::Component&) override;
+    static void drawFocusRing (juce::Graphics&, juce::Rectangle<float> area, juce::Colour accent);
+    bool focusRingsShown = false;
+
     // The tooltip text as both tooltip overrides lay it out.
     juce::TextLayout layoutTooltip (const juce::String& text) const;
 

@@ -60,6 +60,8 @@ void EditorUi::open()
     auto& processor = host.plugin != nullptr ? host.plugin->getProcessor() : *ownProcessor;
 
     editor = std::make_unique<VelmoraEditor> (processor);
+    if (host.scaleFactor > 0.0f)
+        editor->setHostScale (host.scaleFactor);
     bridge = std::make_unique<PortBridge> (processor, host.plugin != nullptr ? &host.plugin->controlPorts() : nullptr);
 
     size.store (packed (editor->getWidth(), editor->getHeight()));

@@ -34,6 +34,7 @@ public:
         const LV2UI_Resize* resize; // null when the host cannot be told
         const LV2UI_Touch* touch; // null when the host takes no gestures
         PluginInstance* plugin; // null without instance access
+        float scaleFactor; // the host's ui:scaleFactor; 0 when it gives none
     };
 
     explicit EditorUi (const Host&);

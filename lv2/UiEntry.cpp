@@ -7,7 +7,10 @@
 #include "lv2/HostFeatures.h"
 #include "lv2/Lv2Uris.h"
 
+#include <lv2/atom/atom.h>
 #include <lv2/instance-access/instance-access.h>
+#include <lv2/options/options.h>
+#include <lv2/urid/urid.h>
 
 #include <cstring>
 #include <memory>
@@ -23,6 +26,21 @@ EditorUi* uiOf (LV2UI_Handle handle)
     return static_cast<EditorUi*> (handle);
 }
 
+// The host's ui:scaleFactor, a float among its options; 0 when it gives none.
+float scaleFactorOf (const LV2_Feature* const* features)
+{
+    const auto* map = static_cast<const LV2_URID_Map*> (findFeature (features, LV2_URID__map));
+    const auto* option = static_cast<const LV2_Options_Option*> (findFeature (features, LV2_OPTIONS__options));
+    if (map == nullptr || option == nullptr)
+        return 0.0f;
+    const auto key = map->map (map->handle, LV2_UI__scaleFactor);
+    const auto floatType = map->map (map->handle, LV2_ATOM__Float);
+    for (; option->key != 0; ++option)
+        if (option->key == key && option->type == floatType && option->size == sizeof (float) && option->value != nullptr)
+            return *static_cast<const float*> (option->value);
+    return 0.0f;
+}
+
 LV2UI_Handle instantiate (const LV2UI_Descriptor*, const char*, const char*, LV2UI_Write_Function write,
                           LV2UI_Controller controller, LV2UI_Widget* widget, const LV2_Feature* const* features)
 {
@@ -36,6 +54,7 @@ LV2UI_Handle instantiate (const LV2UI_Descriptor*, const char*, const char*, LV2
         static_cast<const LV2UI_Resize*> (findFeature (features, LV2_UI__resize)),
         static_cast<const LV2UI_Touch*> (findFeature (features, LV2_UI__touch)),
         static_cast<velmora::lv2::PluginInstance*> (findFeature (features, LV2_INSTANCE_ACCESS_URI)),
+        scaleFactorOf (features),
     };
     return fenced<LV2UI_Handle> (nullptr, [&]() -> LV2UI_Handle {
         auto ui = std::make_unique<EditorUi> (host);

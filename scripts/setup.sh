@@ -16,7 +16,7 @@ packages=(
     clang libclang-rt-14-dev
     fonts-dejavu-core
     xvfb xauth
-    lv2-dev lilv-utils liblilv-dev libxtst-dev jalv jackd2 ardour xdotool x11-utils
+    lv2-dev lilv-utils liblilv-dev libxtst-dev jalv jackd2 ardour xdotool x11-utils x11-xserver-utils
     dpkg-dev xsltproc librsvg2-bin
     lintian desktop-file-utils appstream sordi
     dragonfly-reverb-lv2

@@ -510,4 +510,26 @@ TEST (Lv2UiState, OpensAloneAndLeavesNoThread)
     EXPECT_TRUE (window.children().empty());
     EXPECT_EQ (threadCount(), before);
 }
+// A host that passes ui:scaleFactor gets the editor at that scale, within the design's range, and is told its size.
+TEST (Lv2UiScale, OpensAtTheHostsScaleFactor)
+{
+    if (! velmora::test::hasDisplay())
+        GTEST_SKIP() << "no display";
+    const struct
+    {
+        float scale;
+        int width, height;
+    } cases[] = { { 2.0f, 1460, 1094 }, { 1.25f, 913, 684 }, { 3.0f, 1460, 1094 }, { 1.0f, designWidth, designHeight } };
+    for (const auto& c : cases)
+    {
+        HostWindow window { 2 * designWidth, 2 * designHeight };
+        UiHost ui { window, nullptr, false, c.scale };
+        ASSERT_TRUE (ui.isOpen());
+        ui.pump (100);
+        ASSERT_EQ (window.children().size(), 1u);
+        EXPECT_EQ (window.boundsOf (window.children()[0]), juce::Rectangle<int> (0, 0, c.width, c.height)) << c.scale;
+        ASSERT_FALSE (ui.reportedSizes.empty());
+        EXPECT_EQ (ui.reportedSizes.front(), std::make_pair (c.width, c.height)) << c.scale;
+    }
+}
 } // namespace

@@ -3,7 +3,9 @@
 #include "tests/lv2/LilvHost.h"
 #include "tests/support/X11Host.h"
 
+#include <lv2/atom/atom.h>
 #include <lv2/instance-access/instance-access.h>
+#include <lv2/options/options.h>
 #include <lv2/ui/ui.h>
 
 
@@ -62,8 +64,9 @@ public:
         float value;
     };
 
-    // plugin: null for a UI in a process without the plug-in (a host running UIs apart).
-    UiHost (HostWindow& w, Lv2Instance* p, bool instanceAccess) : window (w), plugin (p)
+    // plugin: null for a UI in a process without the plug-in (a host running UIs apart);
+    // scale: the ui:scaleFactor option, none when 0.
+    UiHost (HostWindow& w, Lv2Instance* p, bool instanceAccess, float scale = 0.0f) : window (w), plugin (p), scaleFactor (scale)
     {
         library = dlopen ((Lv2World::bundle().getFullPathName() + "/Velmora.so").toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
         if (library == nullptr)
@@ -86,6 +89,11 @@ public:
         features.push_back (&parentFeature);
         features.push_back (&resizeFeatureEntry);
         features.push_back (&touchFeatureEntry);
+        if (scaleFactor > 0.0f)
+        {
+            options[0] = { LV2_OPTIONS_INSTANCE, 0, urids.idOf (LV2_UI__scaleFactor), sizeof (float), urids.idOf (LV2_ATOM__Float), &scaleFactor };
+            features.push_back (&optionsFeature);
+        }
         if (instanceAccess && plugin != nullptr)
         {
             instanceFeature.data = lilv_instance_get_handle (plugin->instance);
@@ -198,6 +206,9 @@ private:
     LV2_Feature resizeFeatureEntry { LV2_UI__resize, &resizeFeature };
     LV2_Feature touchFeatureEntry { LV2_UI__touch, &touchFeature };
     LV2_Feature instanceFeature { LV2_INSTANCE_ACCESS_URI, nullptr };
+    float scaleFactor;
+    LV2_Options_Option options[2] {};
+    LV2_Feature optionsFeature { LV2_OPTIONS__options, options };
     std::vector<const LV2_Feature*> features;
 };
 } // namespace velmora::test
