@@ -219,9 +219,9 @@ void VelmoraPanel::setUpKeyboardAccess()
     using H = Parameters::Handle;
     const std::pair<juce::Component*, juce::String> order[] = {
         { &presetBar, {} }, { &infoButton, {} },
-        { &freezeButton, name (H::freeze) }, { &unfreezeButton, "Unfreeze" }, { &freezeModeSwitch, {} }, { &clearButton, "Clear" },
+        { &freezeButton, name (H::freeze) }, { &unfreezeButton, "Unfreeze" }, { &freezeModeSwitch, {} }, { &clearButton, name (H::clear) },
         { &spectrum, {} },
-        { knob (H::preDelay), {} }, { knob (H::size), {} }, { knob (H::decay), {} }, { knob (H::damping), {} }, { knob (H::modulation), {} },
+        { &syncButton, name (H::preDelaySync) }, { knob (H::preDelay), {} }, { knob (H::size), {} }, { knob (H::decay), {} }, { knob (H::damping), {} }, { knob (H::modulation), {} },
         { &pitchBox, name (H::pitch) }, { &shifterSwitch, {} }, { knob (H::bloom), {} }, { knob (H::shimmer), {} },
         { knob (H::duck), {} }, { knob (H::width), {} }, { knob (H::mix), {} }, { knob (H::output), {} },
     };

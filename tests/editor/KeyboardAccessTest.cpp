@@ -59,7 +59,7 @@ const char* const tabOrder[] = {
     "Previous Preset", "Presets", "Next Preset", "LOCK MIX", "About",
     "Freeze", "Freeze Mode", "Clear",
     "Low Cut", "High Cut",
-    "Pre-Delay", "Size", "Decay", "Damping", "Modulation",
+    "Pre-Delay Sync", "Pre-Delay", "Size", "Decay", "Damping", "Modulation",
     "Pitch", "Mode", "Bloom", "Shimmer",
     "Duck", "Width", "Mix", "Output",
 };
@@ -214,6 +214,7 @@ TEST_F (KeyboardTest, EveryControlHasItsRoleTitleAndValueText)
     expected.emplace_back (&child ("pitchBox"), Role::comboBox, "Pitch", juce::String::fromUTF8 ("\u221212  \u00b7  1 octave"));
     expected.emplace_back (&child ("freezeButton"), Role::button, "Freeze", "");
     expected.emplace_back (&child ("clearButton"), Role::button, "Clear", "");
+    expected.emplace_back (&child ("syncButton"), Role::button, "Pre-Delay Sync", "");
     expected.emplace_back (&child ("infoButton"), Role::button, "About", "");
 
     for (const auto& [component, role, title, value] : expected)
