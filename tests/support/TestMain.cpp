@@ -5,6 +5,19 @@
 
 namespace
 {
+// msvcrt has no setenv.
+void setVariable (const char* name, const char* value)
+{
+#ifdef _WIN32
+    ::_putenv_s (name, value == nullptr ? "" : value);
+#else
+    if (value == nullptr)
+        ::unsetenv (name);
+    else
+        ::setenv (name, value, 1);
+#endif
+}
+
 // Every test starts with no remembered editor size and no scale from the
 // caller's session; the tests of those set their own. The folder is this
 // run's, so the user's own settings are never touched.
@@ -13,9 +26,9 @@ class FreshEditorSettings : public testing::EmptyTestEventListener
 public:
     FreshEditorSettings()
     {
-        ::setenv ("XDG_CONFIG_HOME", folder.getFullPathName().toRawUTF8(), 1);
-        ::unsetenv ("GDK_SCALE");
-        ::unsetenv ("QT_SCALE_FACTOR");
+        setVariable ("XDG_CONFIG_HOME", folder.getFullPathName().toRawUTF8());
+        setVariable ("GDK_SCALE", nullptr);
+        setVariable ("QT_SCALE_FACTOR", nullptr);
     }
 
     ~FreshEditorSettings() override { folder.deleteRecursively(); }
