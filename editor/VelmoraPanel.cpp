@@ -218,13 +218,16 @@ void VelmoraPanel::setUpKeyboardAccess()
     };
     using H = Parameters::Handle;
     const std::pair<juce::Component*, juce::String> order[] = {
-        { &presetBar, {} }, { &infoButton, {} },
+        { &logo, "Reset Size" }, { &presetBar, {} }, { &infoButton, {} },
         { &freezeButton, name (H::freeze) }, { &unfreezeButton, "Unfreeze" }, { &freezeModeSwitch, {} }, { &clearButton, name (H::clear) },
         { &spectrum, {} },
         { &syncButton, name (H::preDelaySync) }, { knob (H::preDelay), {} }, { knob (H::size), {} }, { knob (H::decay), {} }, { knob (H::damping), {} }, { knob (H::modulation), {} },
         { &pitchBox, name (H::pitch) }, { &shifterSwitch, {} }, { knob (H::bloom), {} }, { knob (H::shimmer), {} },
         { knob (H::duck), {} }, { knob (H::width), {} }, { knob (H::mix), {} }, { knob (H::output), {} },
     };
+    // The logo returns the window to its design size, as its double-click does.
+    logo.setWantsKeyboardFocus (true);
+    logo.setHasFocusOutline (true);
     int position = 0;
     for (const auto& [control, title] : order)
     {

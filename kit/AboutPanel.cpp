@@ -3,6 +3,8 @@
 #include "kit/Fonts.h"
 #include "kit/Palette.h"
 
+#include <algorithm>
+
 namespace vantel
 {
 namespace
@@ -156,8 +158,23 @@ bool AboutPanel::keyPressed (const juce::KeyPress& key)
         setVisible (false);
         return true;
     }
+    if (key.getKeyCode() == juce::KeyPress::tabKey && ! key.getModifiers().isCommandDown())
+        return moveFocus (! key.getModifiers().isShiftDown());
 
     return false;
+}
+
+// Tab goes round the page's links while it is open, starting from the page itself.
+bool AboutPanel::moveFocus (bool forward)
+{
+    const auto controls = createKeyboardFocusTraverser()->getAllComponents (this);
+    if (controls.empty())
+        return false;
+    const auto count = (int) controls.size();
+    const auto at = (int) (std::find (controls.begin(), controls.end(), getCurrentlyFocusedComponent()) - controls.begin());
+    const auto next = at == count ? (forward ? 0 : count - 1) : ((at + (forward ? 1 : -1)) % count + count) % count;
+    controls[(size_t) next]->grabKeyboardFocus();
+    return true;
 }
 
 void AboutPanel::resized()

@@ -53,6 +53,8 @@ public:
     std::unique_ptr<LicensesView> licensesView;
 
 private:
+    bool moveFocus (bool forward);
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AboutPanel)
 };
 } // namespace vantel

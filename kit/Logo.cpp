@@ -1,5 +1,7 @@
 #include "kit/Logo.h"
 
+#include "kit/KeyboardAccess.h"
+
 #include <VantelAssets.h>
 
 #include <algorithm>
@@ -256,6 +258,23 @@ void Logo::mouseDoubleClick (const juce::MouseEvent&)
 {
     if (onDoubleClick)
         onDoubleClick();
+}
+
+bool Logo::keyPressed (const juce::KeyPress& key)
+{
+    if (! isPress (key) || ! onDoubleClick)
+        return false;
+    onDoubleClick();
+    return true;
+}
+
+// A logo that acts is a button; one that only shows is an image.
+std::unique_ptr<juce::AccessibilityHandler> Logo::createAccessibilityHandler()
+{
+    return pressableAccessibility (*this, onDoubleClick ? juce::AccessibilityRole::button : juce::AccessibilityRole::image, [this] {
+        if (onDoubleClick)
+            onDoubleClick();
+    });
 }
 
 void Logo::paint (juce::Graphics& g)

@@ -1,6 +1,7 @@
 #include "kit/TextLink.h"
 
 #include "kit/Fonts.h"
+#include "kit/KeyboardAccess.h"
 #include "kit/LookAndFeel.h"
 #include "kit/Palette.h"
 
@@ -10,6 +11,8 @@ TextLink::TextLink (juce::String textToShow) : text (std::move (textToShow))
 {
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
     setTitle (text);
+    setWantsKeyboardFocus (true);
+    setHasFocusOutline (true);
     fade.onChange = [this] { repaint(); };
 }
 
@@ -30,7 +33,13 @@ void TextLink::mouseUp (const juce::MouseEvent& e)
     const auto inside = e.position.x >= 0.0f && e.position.x < (float) getWidth()
                      && e.position.y >= 0.0f && e.position.y < (float) getHeight();
 
-    if (! inside || ! onClick)
+    if (inside)
+        activate();
+}
+
+void TextLink::activate()
+{
+    if (! onClick)
         return;
 
     // The click usually hides or covers the link; no highlight may linger on it.
@@ -39,6 +48,19 @@ void TextLink::mouseUp (const juce::MouseEvent& e)
         fade.onChange();
 
     onClick();
+}
+
+bool TextLink::keyPressed (const juce::KeyPress& key)
+{
+    if (! isPress (key) || ! onClick)
+        return false;
+    activate();
+    return true;
+}
+
+std::unique_ptr<juce::AccessibilityHandler> TextLink::createAccessibilityHandler()
+{
+    return pressableAccessibility (*this, juce::AccessibilityRole::hyperlink, [this] { activate(); });
 }
 
 void TextLink::paint (juce::Graphics& g)

@@ -18,6 +18,8 @@ public:
     void mouseEnter (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
+    bool keyPressed (const juce::KeyPress&) override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
     void paint (juce::Graphics&) override;
 
     std::function<void()> onClick;
@@ -25,6 +27,8 @@ public:
     HoverFade fade { 0.2 };
 
 private:
+    void activate();
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TextLink)
 };
 } // namespace vantel

@@ -1,6 +1,7 @@
 #include "kit/WebLink.h"
 
 #include "kit/Fonts.h"
+#include "kit/KeyboardAccess.h"
 #include "kit/LookAndFeel.h"
 #include "kit/Palette.h"
 
@@ -11,6 +12,8 @@ WebLink::WebLink (juce::String address) : url (std::move (address))
     fade.onChange = [this] { repaint(); };
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
     setTitle (url);
+    setWantsKeyboardFocus (true);
+    setHasFocusOutline (true);
 }
 
 WebLink::~WebLink() = default;
@@ -37,9 +40,12 @@ void WebLink::mouseExit (const juce::MouseEvent&)
 
 void WebLink::mouseUp (const juce::MouseEvent& e)
 {
-    if (! getLocalBounds().contains (e.getPosition()))
-        return;
+    if (getLocalBounds().contains (e.getPosition()))
+        activate();
+}
 
+void WebLink::activate()
+{
     if (openUrl)
     {
         openUrl (url);
@@ -47,6 +53,19 @@ void WebLink::mouseUp (const juce::MouseEvent& e)
     }
 
     juce::URL (url).launchInDefaultBrowser();
+}
+
+bool WebLink::keyPressed (const juce::KeyPress& key)
+{
+    if (! isPress (key))
+        return false;
+    activate();
+    return true;
+}
+
+std::unique_ptr<juce::AccessibilityHandler> WebLink::createAccessibilityHandler()
+{
+    return pressableAccessibility (*this, juce::AccessibilityRole::hyperlink, [this] { activate(); });
 }
 
 void WebLink::paint (juce::Graphics& g)

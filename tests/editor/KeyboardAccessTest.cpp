@@ -56,7 +56,7 @@ struct KeyboardTest : testing::Test
 
 // Reading order: the header, the freeze row, the spectrum's handles, then each column top to bottom.
 const char* const tabOrder[] = {
-    "Previous Preset", "Presets", "Next Preset", "LOCK MIX", "About",
+    "Reset Size", "Previous Preset", "Presets", "Next Preset", "LOCK MIX", "About",
     "Freeze", "Freeze Mode", "Clear",
     "Low Cut", "High Cut",
     "Pre-Delay Sync", "Pre-Delay", "Size", "Decay", "Damping", "Modulation",
@@ -190,9 +190,44 @@ TEST_F (KeyboardTest, SpaceAndReturnPressButtonsAndFlipSwitches)
         EXPECT_EQ (log.gestureBegins, 1);
     }
 
+    editor->setSize (1095, 820);
+    child ("logo").grabKeyboardFocus();
+    press (juce::KeyPress (K::returnKey));
+    EXPECT_EQ (editor->getWidth(), 730) << "Return on the logo returns the window to its design size";
+
     child ("infoButton").grabKeyboardFocus();
     press (juce::KeyPress (K::returnKey));
     EXPECT_TRUE (child ("aboutPanel").isVisible());
+}
+
+// On the about page Tab reaches its links, which Return follows as a click does.
+TEST_F (KeyboardTest, AboutPageLinksTakeTheKeyboard)
+{
+    child ("infoButton").grabKeyboardFocus();
+    press (juce::KeyPress (K::returnKey));
+    auto& about = child ("aboutPanel");
+    ASSERT_TRUE (about.isVisible());
+    auto* webLink = about.findChildWithID ("webLink");
+    auto* licensesLink = about.findChildWithID ("licensesLink");
+    ASSERT_NE (webLink, nullptr);
+    ASSERT_NE (licensesLink, nullptr);
+
+    std::vector<juce::Component*> reached;
+    for (int i = 0; i < 6; ++i)
+    {
+        press (tab);
+        reached.push_back (juce::Component::getCurrentlyFocusedComponent());
+    }
+    EXPECT_NE (std::find (reached.begin(), reached.end(), webLink), reached.end());
+    EXPECT_NE (std::find (reached.begin(), reached.end(), licensesLink), reached.end());
+    for (auto* link : { webLink, licensesLink })
+        EXPECT_EQ (link->getAccessibilityHandler()->getRole(), juce::AccessibilityRole::hyperlink);
+
+    licensesLink->grabKeyboardFocus();
+    press (juce::KeyPress (K::returnKey));
+    auto* licenses = about.findChildWithID ("licensesView");
+    ASSERT_NE (licenses, nullptr);
+    EXPECT_TRUE (licenses->isVisible());
 }
 
 // Every control names itself as the parameter table names its parameter and reads out its value.
@@ -216,6 +251,7 @@ TEST_F (KeyboardTest, EveryControlHasItsRoleTitleAndValueText)
     expected.emplace_back (&child ("clearButton"), Role::button, "Clear", "");
     expected.emplace_back (&child ("syncButton"), Role::button, "Pre-Delay Sync", "");
     expected.emplace_back (&child ("infoButton"), Role::button, "About", "");
+    expected.emplace_back (&child ("logo"), Role::button, "Reset Size", "");
 
     for (const auto& [component, role, title, value] : expected)
     {
