@@ -8,6 +8,7 @@
 #include "kit/Palette.h"
 #include "kit/SizeBadge.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -179,17 +180,19 @@ private:
         }
     }
 
+    // From the control that holds the focus, or holds what does (a knob's
+    // value box a click went into), to the next in the panel's order, round.
     void moveFocus (bool forward)
     {
-        auto* focused = getCurrentlyFocusedComponent();
-        if (focused != nullptr && panel.isParentOf (focused))
-        {
-            focused->moveKeyboardFocusToSibling (forward);
-            return;
-        }
         const auto controls = panel.createKeyboardFocusTraverser()->getAllComponents (&panel);
-        if (! controls.empty())
-            (forward ? controls.front() : controls.back())->grabKeyboardFocus();
+        if (controls.empty())
+            return;
+        auto at = controls.end();
+        for (auto* c = getCurrentlyFocusedComponent(); c != nullptr && c != &panel && at == controls.end(); c = c->getParentComponent())
+            at = std::find (controls.begin(), controls.end(), c);
+        const auto count = (long) controls.size();
+        const auto index = at == controls.end() ? (forward ? count - 1 : 0) : (long) (at - controls.begin());
+        controls[(size_t) (((index + (forward ? 1 : -1)) % count + count) % count)]->grabKeyboardFocus();
     }
 
     void showFocusRings (bool shown)

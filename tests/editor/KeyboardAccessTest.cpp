@@ -82,6 +82,18 @@ TEST_F (KeyboardTest, TabMovesThroughEveryControlInReadingOrderAndShiftTabBack)
     EXPECT_EQ (focusedTitle(), tabOrder[std::size (tabOrder) - 2]);
 }
 
+// A click into a knob's value box puts the focus inside the knob: Tab moves on from the knob.
+TEST_F (KeyboardTest, TabMovesOnFromAKnobsValueBox)
+{
+    auto& preDelay = dynamic_cast<juce::Slider&> (knob (Parameters::Handle::preDelay));
+    preDelay.showTextBox();
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    ASSERT_NE (focused, nullptr);
+    ASSERT_TRUE (preDelay.isParentOf (focused));
+    press (tab);
+    EXPECT_EQ (focusedTitle(), "Size");
+}
+
 TEST_F (KeyboardTest, UnfreezeJoinsTheOrderWhileFrozen)
 {
     parameter (Parameters::Handle::freeze).setValueNotifyingHost (1.0f);
