@@ -3,7 +3,9 @@
 ; STAGE holds the files to install (vst3, app, presets) and files.nsh, which
 ; names each of them: the uninstaller takes away exactly those, so the user's
 ; own presets (in Documents) and anything else put beside them stay.
-Unicode true
+; A 64-bit installer for a 64-bit product: it runs where Velmora can (Wine
+; without its 32-bit half included).
+Target amd64-unicode
 !include x64.nsh
 !include LogicLib.nsh
 
