@@ -2,6 +2,7 @@
 
 #include "presets/FactoryPresets.h"
 #include "presets/PresetFiles.h"
+#include "presets/PresetFolders.h"
 #include "presets/PresetName.h"
 #include "presets/Quoted.h"
 #include "presets/SafeFiles.h"
@@ -53,7 +54,7 @@ PresetLibrary::PresetLibrary (juce::File folder, juce::String category)
 
 juce::File PresetLibrary::defaultFolder()
 {
-    return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".vst3/presets/Vantel/Velmora");
+    return PresetFolders::user();
 }
 
 std::string PresetLibrary::folderPath() const

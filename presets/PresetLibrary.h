@@ -22,7 +22,7 @@ public:
     // A category's library knows its subfolder's name, which its presets carry.
     explicit PresetLibrary (juce::File folder, juce::String categoryName = {});
 
-    // ~/.vst3/presets/Vantel/Velmora
+    // The platform's user preset folder (PresetFolders::user).
     static juce::File defaultFolder();
 
     const juce::File& folder() const noexcept { return userFolder; }

@@ -103,7 +103,7 @@ TEST (Resources, LicencesTextHasTheSectionedForm)
 
     // Exactly what the plug-in contains: JUCE with its bundled SDKs, and the system
     // libraries the binary links (FLAC, Ogg Vorbis, curl and WebKit are off; Expat
-    // reads saved states).
+    // reads saved states); then what the Windows build links in statically besides.
     const juce::StringArray expected { "JUCE",
                                        "Steinberg VST3 SDK",
                                        "PreSonus Plug-In Extensions",
@@ -111,7 +111,10 @@ TEST (Resources, LicencesTextHasTheSectionedForm)
                                        "libpng",
                                        "libjpeg-turbo (Independent JPEG Group)",
                                        "zlib",
-                                       "Expat" };
+                                       "Expat",
+                                       "MinGW-w64 runtime and winpthreads",
+                                       "GCC runtime libraries",
+                                       "GNU C Library single-precision maths" };
     EXPECT_EQ (sections, expected) << sections.joinIntoString (", ");
 }
 } // namespace
