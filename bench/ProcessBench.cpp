@@ -3,7 +3,8 @@
 // instance holds.
 
 #include <benchmark/benchmark.h>
-#include <malloc.h>
+
+#include "bench/HeapInUse.h"
 
 #include "engine/Engine.h"
 #include "tests/support/StageProbe.h"
@@ -176,12 +177,11 @@ void BM_PreparedInstanceMemory (benchmark::State& state)
 {
     for (auto _ : state)
     {
-        const auto before = mallinfo2();
+        const auto before = velmora::bench::heapInUse();
         auto processor = std::make_unique<VelmoraProcessor>();
         processor->prepareToPlay (sampleRate, blockSize);
-        const auto after = mallinfo2();
-        const double bytes = (double) ((after.uordblks + after.hblkhd) - (before.uordblks + before.hblkhd))
-                             + (double) sizeof (VelmoraProcessor);
+        const auto after = velmora::bench::heapInUse();
+        const double bytes = (double) (after - before) + (double) sizeof (VelmoraProcessor);
         state.counters["bytes"] = bytes;
         state.counters["MiB"] = bytes / (1024.0 * 1024.0);
     }

@@ -21,6 +21,9 @@ else
     toolchain="cmake/$(dpkg-architecture -a "$arch" -qDEB_HOST_MULTIARCH 2>/dev/null).cmake"
 fi
 [ -f "$toolchain" ] || { echo "build-cross: no toolchain file $toolchain" >&2; exit 1; }
-# The benchmarks are timed on the machine itself, not under emulation.
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release --toolchain "$toolchain" -DVELMORA_BUILD_BENCHMARKS=OFF
+# The benchmarks are timed on the machine itself, not under emulation; Wine
+# runs the Windows build's natively, beside the Linux build's.
+benchmarks=OFF
+[ "$arch" = windows ] && benchmarks=ON
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release --toolchain "$toolchain" -DVELMORA_BUILD_BENCHMARKS=$benchmarks
 cmake --build "$build" -j "$jobs" "$@"

@@ -2,7 +2,8 @@
 # Builds the libraries the Windows build needs that Debian has no MinGW build
 # of: libpng 1.6 and libjpeg-turbo (JUCE's image loaders) and expat (the
 # saved-state reader), from Debian's own source packages, and GoogleTest from
-# Debian's libgtest-dev sources (/usr/src/googletest), as static libraries with
+# Debian's libgtest-dev sources (/usr/src/googletest), and Google Benchmark
+# (the engine benchmark) from Debian's source package, as static libraries with
 # the MinGW toolchain, into PREFIX (by default build-windows/deps). And glibc's
 # single-precision maths (sinf, cosf, powf, exp2f, expf, logf, log10f), from
 # Debian's glibc source: MinGW's round the double result instead, which
@@ -22,7 +23,7 @@ toolchain="$source_dir/cmake/x86_64-w64-mingw32.cmake"
 
 complete() {
     local f
-    for f in lib/libpng16.a lib/libjpeg.a lib/libexpat.a lib/libgtest.a lib/libglibcmathf.a include/png.h include/jpeglib.h include/jpegint.h include/jconfig.h; do
+    for f in lib/libpng16.a lib/libjpeg.a lib/libexpat.a lib/libgtest.a lib/libbenchmark.a lib/libglibcmathf.a include/png.h include/jpeglib.h include/jpegint.h include/jconfig.h; do
         [ -f "$prefix/$f" ] || return 1
     done
 }
@@ -78,7 +79,7 @@ fetch_sources() {
                -o "Dir::State=$apt_dir/state" -o "Dir::Cache=$apt_dir/cache" -o APT::Sandbox::User=root)
     "${apt[@]}" update
     rm -rf "$work/src" && mkdir -p "$work/src"
-    (cd "$work/src" && "${apt[@]}" source libpng1.6 libjpeg-turbo expat glibc)
+    (cd "$work/src" && "${apt[@]}" source libpng1.6 libjpeg-turbo expat glibc benchmark)
 }
 
 # The folder dpkg-source unpacked a source package into.
@@ -132,6 +133,18 @@ build_gtest() {
         -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF -DBUILD_GMOCK=ON
     cmake --build "$work/build-gtest" -j "$jobs"
     cmake --install "$work/build-gtest"
+}
+
+# Its own tests and GoogleTest stay out; the library alone, as Debian builds it
+# (which names the version itself: the source package has no git history).
+build_benchmark() {
+    local src
+    src="$(unpacked benchmark)"
+    cmake -S "$src" -B "$work/build-benchmark" --toolchain "$toolchain" -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_INSTALL_PREFIX="$prefix" -DGIT_VERSION="${src##*/benchmark-}" -DBUILD_SHARED_LIBS=OFF -DBENCHMARK_ENABLE_TESTING=OFF \
+        -DBENCHMARK_ENABLE_GTEST_TESTS=OFF -DBENCHMARK_ENABLE_WERROR=OFF -DBENCHMARK_INSTALL_DOCS=OFF
+    cmake --build "$work/build-benchmark" -j "$jobs"
+    cmake --install "$work/build-benchmark"
 }
 
 # The few internal headers glibc's float maths include, reduced to what those files use.
@@ -203,5 +216,6 @@ build_jpeg
 build_png
 build_expat
 build_gtest
+build_benchmark
 complete || { echo "build-windows-deps: $prefix is incomplete after the build" >&2; exit 1; }
 echo "build-windows-deps: built into $prefix"

@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/EditorPlatform.h"
 #include "tests/support/PluginHost.h"
-#include "tests/support/X11Host.h"
-
-#include <malloc.h>
 
 #include <atomic>
 #include <chrono>
@@ -12,8 +10,8 @@
 namespace
 {
 using velmora::test::PluginHost;
-using velmora::test::hasDisplay;
-using velmora::test::prepareX11LikeAHost;
+using velmora::test::canShowEditors;
+using velmora::test::heapInUse;
 
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
@@ -68,11 +66,6 @@ void pump (int milliseconds)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
-std::size_t heapInUse()
-{
-    return mallinfo2().uordblks;
-}
-
 juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& name)
 {
     for (auto* p : plugin.getParameters())
@@ -89,8 +82,8 @@ struct EditorHostTest : testing::Test
 
     void SetUp() override
     {
-        if (hasDisplay())
-            prepareX11LikeAHost();
+        if (canShowEditors())
+            velmora::test::prepareToShowEditors();
 
         plugin = host.load (sampleRate, blockSize);
         ASSERT_NE (plugin, nullptr) << host.bundle().getFullPathName();
@@ -147,7 +140,7 @@ struct EditorHostTest : testing::Test
 
 TEST_F (EditorHostTest, EditorOpensResizesAndClosesRepeatedlyWhileAudioRuns)
 {
-    const auto onScreen = hasDisplay();
+    const auto onScreen = canShowEditors();
     AudioThread audio (*plugin);
 
     // The first cycles fill JUCE's glyph and font caches, which then level off.

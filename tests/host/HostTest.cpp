@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/HostedRender.h"
 #include "tests/support/PluginHost.h"
+
+#include "hosting/VstPresetLoader.h"
+#include "presets/FactoryPresets.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -266,5 +270,98 @@ TEST_F (HostTest, ShimmerSoundsInBothModesAtBothIntervals)
         ASSERT_FALSE (shimmered.empty());
         const double gain = bandLevelDb (shimmered, c.hz * 0.97, c.hz * 1.03) - bandLevelDb (plain, c.hz * 0.97, c.hz * 1.03);
         EXPECT_GT (gain, 20.0) << c.mode << " " << c.pitch;
+    }
+}
+
+namespace
+{
+// Peak and energy of one channel from `from` on, and whether every sample is finite.
+struct ChannelMeasure
+{
+    float peak = 0.0f;
+    double energy = 0.0;
+    bool finite = true;
+};
+
+ChannelMeasure measure (const juce::AudioBuffer<float>& audio, int channel, int from, int to)
+{
+    ChannelMeasure m;
+    for (int i = from; i < std::min (to, audio.getNumSamples()); ++i)
+    {
+        const float s = audio.getSample (channel, i);
+        m.finite = m.finite && std::isfinite (s);
+        m.peak = std::max (m.peak, std::abs (s));
+        m.energy += (double) s * s;
+    }
+    return m;
+}
+} // namespace
+
+// Input on one side only: before the pre-delay that side alone carries its dry
+// signal, and then the reverb fills both sides. A swapped, dead or summed
+// channel shows in one of the cases.
+TEST_F (HostTest, EachChannelCarriesItsOwnInputAndBothCarryTheTail)
+{
+    constexpr double sampleRate = 48000.0;
+    const int preDelayEnd = (int) (0.05 * sampleRate), length = (int) (1.5 * sampleRate);
+    struct Case { const char* what; bool left, right; };
+    for (const auto& c : { Case { "left only", true, false }, Case { "right only", false, true }, Case { "both", true, true } })
+    {
+        SCOPED_TRACE (c.what);
+        auto plugin = host.load (sampleRate);
+        ASSERT_NE (plugin, nullptr);
+        velmora::test::setPlainValue (*plugin, "preDelay", 50.0f);
+        auto input = velmora::test::burstAndChord (sampleRate, 1.5);
+        if (! c.left)
+            input.clear (0, 0, length);
+        if (! c.right)
+            input.clear (1, 0, length);
+        const auto output = velmora::test::renderThrough (*plugin, input, sampleRate);
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            SCOPED_TRACE ("channel " + std::to_string (ch));
+            const bool fed = ch == 0 ? c.left : c.right;
+            const auto early = measure (output, ch, 0, preDelayEnd - 64);
+            const auto tail = measure (output, ch, preDelayEnd + 4800, length);
+            EXPECT_TRUE (early.finite && tail.finite);
+            if (fed)
+                EXPECT_GT (early.peak, 0.05f);
+            else
+                EXPECT_EQ (early.peak, 0.0f);
+            EXPECT_GT (tail.energy, 1.0e-3);
+            EXPECT_LT (tail.peak, 4.0f);
+        }
+    }
+}
+
+// Every factory preset, from its .vstpreset file as a host's browser loads it,
+// takes its values and rings in each channel on its own.
+TEST_F (HostTest, EveryFactoryPresetLoadsAndRingsInEachChannel)
+{
+    constexpr double sampleRate = 48000.0;
+    const auto input = velmora::test::burstAndChord (sampleRate, 1.5);
+    for (const auto& preset : velmora::factoryPresets())
+    {
+        SCOPED_TRACE (preset.name);
+        auto plugin = host.load (sampleRate);
+        ASSERT_NE (plugin, nullptr);
+        juce::MemoryBlock file;
+        const auto path = juce::File (VELMORA_VST3_PRESET_DIR).getChildFile (juce::String (preset.name) + ".vstpreset");
+        ASSERT_TRUE (path.loadFileAsData (file)) << path.getFullPathName();
+        ASSERT_TRUE (velmora::loadVstPreset (*plugin, file));
+        for (const auto& entry : Parameters::table())
+        {
+            const auto* parameter = velmora::test::referenceParameter (entry.id);
+            const float expected = preset.valueOr (Parameters::handleOf (entry), parameter->convertFrom0to1 (parameter->getDefaultValue()));
+            EXPECT_NEAR (velmora::test::plainValue (*plugin, entry.id), expected, 1.0e-4f * (entry.range.max - entry.range.min)) << entry.id;
+        }
+        const auto output = velmora::test::renderThrough (*plugin, input, sampleRate);
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const auto tail = measure (output, ch, (int) (0.8 * sampleRate), output.getNumSamples());
+            EXPECT_TRUE (tail.finite) << "channel " << ch;
+            EXPECT_GT (tail.energy, 1.0e-4) << "channel " << ch;
+            EXPECT_LT (tail.peak, 4.0f) << "channel " << ch;
+        }
     }
 }
