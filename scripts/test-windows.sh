@@ -43,3 +43,5 @@ done
 [ "$failed" -eq 0 ]
 
 xvfb-run -a scripts/test-windows-installer.sh
+# A session's state moves between the Linux build and this one, both ways.
+xvfb-run -a scripts/test-windows-state.sh
