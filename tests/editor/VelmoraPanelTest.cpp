@@ -6,6 +6,7 @@
 #include "editor/ShimmerSpectrum.h"
 #include "editor/TwoWaySwitch.h"
 #include "editor/VelmoraPanel.h"
+#include "hosting/TempoPlayHead.h"
 #include "kit/AboutPanel.h"
 #include "kit/Fonts.h"
 #include "kit/Logo.h"
@@ -456,17 +457,7 @@ TEST_F (PanelFixture, SyncSitsOverThePreDelayKnob)
 // says so in the frozen colour; with a tempo, or unsynced, the label is Pre-Delay's.
 TEST_F (PanelFixture, SyncedWithoutAHostTempoTheLabelSaysSo)
 {
-    struct Head : juce::AudioPlayHead
-    {
-        std::optional<double> bpm;
-        juce::Optional<PositionInfo> getPosition() const override
-        {
-            PositionInfo info;
-            if (bpm)
-                info.setBpm (*bpm);
-            return info;
-        }
-    } head;
+    velmora::TempoPlayHead head;
     processor.setPlayHead (&head);
     processor.prepareToPlay (48000.0, 64);
     const auto labelPixels = [this]

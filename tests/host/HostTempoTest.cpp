@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "hosting/TempoPlayHead.h"
 #include "tests/support/HostedRender.h"
 #include "tests/support/PluginHost.h"
 
@@ -16,19 +17,6 @@ using velmora::test::setPlainValue;
 
 constexpr double sampleRate = 48000.0;
 constexpr int ms = 48;
-
-struct TestPlayHead : juce::AudioPlayHead
-{
-    std::optional<double> bpm;
-
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        if (bpm)
-            info.setBpm (*bpm);
-        return info;
-    }
-};
 
 juce::AudioBuffer<float> impulse (int samples)
 {
@@ -60,7 +48,7 @@ protected:
     {
         auto plugin = host.load (sampleRate);
         EXPECT_NE (plugin, nullptr);
-        TestPlayHead head;
+        velmora::TempoPlayHead head;
         head.bpm = bpm;
         plugin->setPlayHead (&head);
         for (const auto& [id, value] : { std::pair<const char*, float> { "mix", 100.0f }, { "modulation", 0.0f }, { "shimmer", 0.0f },

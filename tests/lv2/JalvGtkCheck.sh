@@ -15,6 +15,10 @@ if [ -z "${DISPLAY:-}" ]; then
     exit 77
 fi
 
+# The corner drag below is a size the user chose, which the editor remembers:
+# a settings folder of this run's own, so the next run opens at the design size too.
+XDG_CONFIG_HOME=$(mktemp -d)
+export XDG_CONFIG_HOME
 export JACK_NO_START_SERVER=1 JACK_DEFAULT_SERVER="$server"
 jackd -n "$server" -d dummy -r 48000 -p 512 >/dev/null 2>&1 &
 jack=$!
@@ -23,6 +27,7 @@ cleanup() {
     [ -n "$jalv" ] && kill "$jalv" 2>/dev/null || true
     kill "$jack" 2>/dev/null || true
     wait 2>/dev/null || true
+    rm -rf "$XDG_CONFIG_HOME"
 }
 trap cleanup EXIT
 if ! jack_wait -s "$server" -w -t 30 >/dev/null; then

@@ -2,6 +2,7 @@
 // port gives what the VST3's play head gives, bit for bit, bad tempi
 // included; and the new layer's trigger port captures as FREEZE does.
 
+#include "hosting/TempoPlayHead.h"
 #include "tests/lv2/Lv2Signals.h"
 #include "tests/support/PluginHost.h"
 #include "presets/FactoryPresets.h"
@@ -16,19 +17,6 @@ namespace Ports = velmora::lv2::Ports;
 using Parameters::Handle;
 
 constexpr size_t ms = 48;
-
-struct TestPlayHead : juce::AudioPlayHead
-{
-    std::optional<double> bpm;
-
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        if (bpm)
-            info.setBpm (*bpm);
-        return info;
-    }
-};
 
 struct TempoCase
 {
@@ -66,7 +54,7 @@ TEST_P (Lv2TempoTest, TimePositionGivesTheVst3sRender)
 
     auto viaVst3 = vst3.load (Lv2Instance::sampleRate);
     ASSERT_NE (viaVst3, nullptr);
-    TestPlayHead head;
+    velmora::TempoPlayHead head;
     head.bpm = c.bpm;
     viaVst3->setPlayHead (&head);
     for (const auto& [handle, value] : settings)

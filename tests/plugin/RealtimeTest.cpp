@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "hosting/TempoPlayHead.h"
 #include "processor/VelmoraProcessor.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/TemporaryFolder.h"
@@ -85,29 +86,13 @@ TEST (Realtime, ProcessBlockNeverAllocatesLocksOrMakesSystemCalls)
     }
 }
 
-namespace
-{
-struct SteppingPlayHead : juce::AudioPlayHead
-{
-    std::optional<double> bpm;
-
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        if (bpm)
-            info.setBpm (*bpm);
-        return info;
-    }
-};
-} // namespace
-
 // The synced pre-delay reading the play head, tempo changes and bad tempi,
 // and the triggers' steps stay clean on the audio thread.
 TEST (Realtime, TempoSyncAndTriggersNeverAllocateLockOrMakeSystemCalls)
 {
     VELMORA_REQUIRE_REALTIME_WATCH();
     VelmoraProcessor processor;
-    SteppingPlayHead head;
+    velmora::TempoPlayHead head;
     head.bpm = 120.0;
     processor.setPlayHead (&head);
     processor.prepareToPlay (48000.0, 512);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "hosting/TempoPlayHead.h"
 #include "processor/VelmoraProcessor.h"
 #include "state/StateFormat.h"
 #include "tests/support/TemporaryFolder.h"
@@ -25,24 +26,10 @@ constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
 
 using Stereo = std::array<std::vector<float>, 2>;
 
-// A host's transport at a tempo that can change between blocks; none gives no tempo.
-struct TestPlayHead : juce::AudioPlayHead
-{
-    std::optional<double> bpm;
-
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        if (bpm)
-            info.setBpm (*bpm);
-        return info;
-    }
-};
-
 struct Rig
 {
     VelmoraProcessor processor;
-    TestPlayHead head;
+    velmora::TempoPlayHead head;
     juce::MidiBuffer midi;
 
     explicit Rig (std::optional<double> bpm = std::nullopt)

@@ -17,6 +17,7 @@
 #include "editor/PresetBar.h"
 #include "editor/ShimmerSpectrum.h"
 #include "editor/VelmoraEditor.h"
+#include "hosting/TempoPlayHead.h"
 #include "kit/InfoButton.h"
 #include "kit/Palette.h"
 #include "processor/VelmoraProcessor.h"
@@ -60,27 +61,13 @@ private:
     juce::Random noise { 11 };
 };
 
-// A host's transport at a tempo, or at none.
-struct DemoPlayHead : juce::AudioPlayHead
-{
-    std::optional<double> bpm;
-
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        if (bpm)
-            info.setBpm (*bpm);
-        return info;
-    }
-};
-
 struct Screenshotter
 {
     // Two example user presets in a folder of their own, so the pictures do not depend on this machine's.
     juce::TemporaryFile presetFolder;
     VelmoraProcessor processor { presetFolder.getFile() };
     std::unique_ptr<VelmoraEditor> editor;
-    DemoPlayHead playHead;
+    velmora::TempoPlayHead playHead;
     DemoSignal signal;
     juce::File folder;
 
