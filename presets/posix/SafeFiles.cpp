@@ -57,29 +57,15 @@ juce::String unreachable (const std::string& path, int error)
     return error == ENOENT ? "the file is missing" : unreadable;
 }
 
-// One byte past the cap tells a file over it, whatever size was reported.
-Read readAtMost (int fd, size_t maximumBytes, size_t reportedBytes)
+// One read call, again when a signal interrupts it.
+long long readSome (int fd, char* into, size_t most) noexcept
 {
-    Read read;
-    read.bytes.setSize (std::min (reportedBytes, maximumBytes) + 1);
-    size_t got = 0;
     for (;;)
     {
-        if (got > maximumBytes)
-            return refused (tooLarge);
-        if (got == read.bytes.getSize())
-            read.bytes.setSize (std::min (maximumBytes + 1, std::max ((size_t) 4096, 2 * got)));
-        const auto n = ::read (fd, static_cast<char*> (read.bytes.getData()) + got, read.bytes.getSize() - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return refused (unreadable);
-        if (n == 0)
-            break;
-        got += (size_t) n;
+        const auto n = ::read (fd, into, most);
+        if (n >= 0 || errno != EINTR)
+            return (long long) n;
     }
-    read.bytes.setSize (got);
-    return read;
 }
 
 bool writeAll (int fd, const void* data, size_t size)
@@ -146,7 +132,8 @@ Read readRegularFile (const std::string& path, size_t maximumBytes)
         return refused (notAFile (info.st_mode));
     if (info.st_size > (off_t) maximumBytes)
         return refused (tooLarge);
-    return readAtMost (file.fd, maximumBytes, (size_t) info.st_size);
+    return readAtMost ([fd = file.fd] (char* into, size_t most) { return readSome (fd, into, most); }, maximumBytes,
+                       (size_t) info.st_size);
 }
 
 std::vector<std::string> entryNames (const std::string& folder)

@@ -142,28 +142,13 @@ juce::String unreachable (DWORD error, bool isLink)
     return isLink ? "it is a link to a file that is not there" : "the file is missing";
 }
 
-// One byte past the cap tells a file over it, whatever size was reported.
-Read readAtMost (HANDLE handle, size_t maximumBytes, size_t reportedBytes)
+// One ReadFile call, of at most 1 GiB (its length is a DWORD).
+long long readSome (HANDLE handle, char* into, size_t most) noexcept
 {
-    Read read;
-    read.bytes.setSize (std::min (reportedBytes, maximumBytes) + 1);
-    size_t got = 0;
-    for (;;)
-    {
-        if (got > maximumBytes)
-            return refused (tooLarge);
-        if (got == read.bytes.getSize())
-            read.bytes.setSize (std::min (maximumBytes + 1, std::max ((size_t) 4096, 2 * got)));
-        const auto wanted = (DWORD) std::min (read.bytes.getSize() - got, (size_t) 1 << 30);
-        DWORD n = 0;
-        if (! ::ReadFile (handle, static_cast<char*> (read.bytes.getData()) + got, wanted, &n, nullptr))
-            return refused (unreadable);
-        if (n == 0)
-            break;
-        got += n;
-    }
-    read.bytes.setSize (got);
-    return read;
+    DWORD n = 0;
+    if (! ::ReadFile (handle, into, (DWORD) std::min (most, (size_t) 1 << 30), &n, nullptr))
+        return -1;
+    return (long long) n;
 }
 
 bool writeAll (HANDLE handle, const void* data, size_t size)
@@ -241,7 +226,8 @@ Read readRegularFile (const std::string& path, size_t maximumBytes)
         return refused (unreadable);
     if ((unsigned long long) size.QuadPart > maximumBytes)
         return refused (tooLarge);
-    return readAtMost (file.handle, maximumBytes, (size_t) size.QuadPart);
+    return readAtMost ([handle = file.handle] (char* into, size_t most) { return readSome (handle, into, most); }, maximumBytes,
+                       (size_t) size.QuadPart);
 }
 
 std::vector<std::string> entryNames (const std::string& folder)
